@@ -1,0 +1,25 @@
+cmake_policy(SET CMP0057 NEW)
+# Copies the plain files of the game folder (data/folder) into the assembled folder, turning
+# every text file's line ends into CR LF as the game's files have them. Files the player
+# changes (results table, settings) are copied only when missing, so a played folder keeps
+# its state across rebuilds.
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
+set(player_files "user/pl.us;game.cfg")
+foreach(f ${files})
+  set(dst ${DST}/${f})
+  if(f IN_LIST player_files AND EXISTS ${dst})
+    continue()
+  endif()
+  get_filename_component(dir ${dst} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  if(f MATCHES "\\.(txt|cfg|us)$")
+    file(READ ${SRC}/${f} content)
+    string(REPLACE "\r\n" "\n" content "${content}")
+    string(REPLACE "\n" "\r\n" content "${content}")
+    file(WRITE ${dst}.tmp "${content}")
+    file(COPY_FILE ${dst}.tmp ${dst} ONLY_IF_DIFFERENT)
+    file(REMOVE ${dst}.tmp)
+  else()
+    file(COPY_FILE ${SRC}/${f} ${dst} ONLY_IF_DIFFERENT)
+  endif()
+endforeach()

@@ -1,0 +1,374 @@
+// The game's own small widget toolkit over SDL2: forms, controls, timers and modal loops,
+// shaped after what the game's windows expect of a classic desktop class library.
+// Text is code page 1257 bytes everywhere in this interface; it becomes UTF-8 only when
+// it is drawn.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/bitmap.h"
+
+namespace ui {
+
+struct Colour {
+  std::uint8_t r = 0, g = 0, b = 0;
+  constexpr bool operator==(const Colour&) const = default;
+};
+constexpr Colour rgb(int r, int g, int b) {
+  return Colour{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
+}
+// Colour values as the classic class library writes them: 0x00BBGGRR.
+constexpr Colour fromColourValue(std::uint32_t v) {
+  return rgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+}
+constexpr std::uint32_t colourValue(Colour c) {
+  return std::uint32_t(c.r) | (std::uint32_t(c.g) << 8) | (std::uint32_t(c.b) << 16);
+}
+inline constexpr Colour clSilver = rgb(192, 192, 192);
+inline constexpr Colour clWhite = rgb(255, 255, 255);
+inline constexpr Colour clBlack = rgb(0, 0, 0);
+inline constexpr Colour clGrey = rgb(128, 128, 128);
+inline constexpr Colour clKeyGreen = rgb(0, 255, 0);  // the see-through colour of skinned windows
+
+enum class FontFace { MSSansSerif, Tahoma };
+struct Font {
+  FontFace face = FontFace::MSSansSerif;
+  int height = 11;  // pixel height of the character cell, as the original designs give it
+  Colour colour = clBlack;
+  bool bold = false;
+};
+
+enum class Align { Left, Center, Right };
+enum class Cursor { Arrow, Hand };
+enum MouseButton { mbLeft = 1, mbMiddle = 2, mbRight = 3 };
+
+class App;
+class Form;
+class Canvas;
+
+// Base of every control. Public fields are read by the painter on every frame, so changing
+// one needs no explicit invalidation.
+class Control {
+ public:
+  Control(Form& owner, std::string name);
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  Form& owner() const { return *owner_; }
+  const std::string& name() const { return name_; }
+
+  int left = 0, top = 0, width = 0, height = 0;
+  bool visible = true;
+  bool enabled = true;
+  Cursor cursor = Cursor::Arrow;
+
+  std::function<void()> onClick;
+  std::function<void(int button, int x, int y)> onMouseDown;  // x, y relative to the control
+  std::function<void(int button, int x, int y)> onMouseUp;
+  std::function<void(int x, int y)> onMouseMove;
+
+  void setBounds(int l, int t, int w, int h);
+  void setPos(int l, int t) { left = l; top = t; }
+  void show() { visible = true; }
+  void hide() { visible = false; }
+  bool containsFormPoint(int x, int y) const;
+  // Controls that draw nothing and take no mouse input (data holders) answer false.
+  virtual bool hitTestable() const { return true; }
+  virtual bool focusable() const { return false; }
+  virtual void paint(Canvas& canvas) const = 0;
+  // Keyboard input for the focused control; return true when consumed.
+  virtual bool keyDown(int /*vk*/) { return false; }
+  virtual bool keyPress(char /*ch*/) { return false; }
+
+ private:
+  Form* owner_;
+  std::string name_;
+};
+
+class Label : public Control {
+ public:
+  using Control::Control;
+  std::string caption;  // CR (13) or LF start a new line
+  Font font;
+  Align alignment = Align::Left;
+  bool wordWrap = false;
+  bool autoSize = true;       // width and height follow the caption (unless wordWrap)
+  bool transparent = true;    // otherwise filled with `background`
+  Colour background = clBlack;
+  void setCaption(std::string c);  // also re-measures when autoSize
+  void paint(Canvas& canvas) const override;
+};
+
+class Shape : public Control {
+ public:
+  using Control::Control;
+  Colour brush = clWhite;
+  std::optional<Colour> pen;  // one-pixel outline when set
+  void paint(Canvas& canvas) const override;
+};
+
+class Image : public Control {
+ public:
+  using Control::Control;
+  std::shared_ptr<const core::Bitmap> picture;  // null: draws nothing
+  bool autoSize = true;
+  void setPicture(std::shared_ptr<const core::Bitmap> p);  // sizes the control when autoSize
+  void paint(Canvas& canvas) const override;
+};
+
+class CheckBox : public Control {
+ public:
+  using Control::Control;
+  std::string caption;
+  bool checked = false;
+  Font font;
+  Colour background = clBlack;
+  // A click toggles `checked` first, then runs onClick.
+  void paint(Canvas& canvas) const override;
+};
+
+class Edit : public Control {
+ public:
+  using Control::Control;
+  std::string text;
+  int maxLength = 0;  // 0: unlimited
+  Font font;
+  Colour background = clWhite;
+  // Filter for typed characters (code page 1257 byte; 8 backspace, 13 Enter); set the
+  // character to 0 to drop it. Runs before the edit applies the character.
+  std::function<void(char& ch)> onKeyPress;
+  bool focusable() const override { return true; }
+  bool keyDown(int vk) override;
+  bool keyPress(char ch) override;
+  void paint(Canvas& canvas) const override;
+};
+
+class ListBox : public Control {
+ public:
+  using Control::Control;
+  std::vector<std::string> items;
+  int itemIndex = -1;
+  bool sorted = false;  // case-insensitive order, kept by addItem
+  Font font;
+  Colour background = clWhite;
+  int itemHeight = 13;
+  void addItem(std::string s);
+  void clear() { items.clear(); itemIndex = -1; }
+  // A click selects the item under the mouse, then runs onClick.
+  void paint(Canvas& canvas) const override;
+};
+
+// Lists the files of a folder that match a mask. "*." lists the names without an extension.
+class FileListBox : public ListBox {
+ public:
+  using ListBox::ListBox;
+  std::string directory;  // native path
+  std::string mask = "*.*";
+  void update();  // re-reads the folder, keeps nothing selected
+  std::string fileName() const;  // full path of the selected file, empty when none
+};
+
+class Memo : public Control {
+ public:
+  using Control::Control;
+  std::vector<std::string> lines;
+  Font font;
+  Colour background = clWhite;
+  void paint(Canvas& canvas) const override;
+};
+
+// A control that holds data only: never painted, never hit.
+class DataHolder : public Control {
+ public:
+  using Control::Control;
+  bool hitTestable() const override { return false; }
+  void paint(Canvas&) const override {}
+};
+
+// Timer: runs while its interval is not 0. Setting the interval it already has changes
+// nothing; setting another non-zero interval (re)starts it from now; 0 stops it.
+class Timer {
+ public:
+  explicit Timer(App& app);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  void setInterval(int ms);
+  int interval() const { return interval_; }
+  bool running() const { return interval_ != 0; }
+  std::function<void()> onTimer;
+
+ private:
+  friend class App;
+  App* app_;
+  int interval_ = 0;
+  std::uint64_t due_ = 0;
+};
+
+enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+class Form {
+ public:
+  Form(App& app, std::string name);
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  App& app() const { return *app_; }
+  const std::string& name() const { return name_; }
+
+  std::string caption;
+  int left = 0, top = 0;
+  int width = 100, height = 100;  // client size; the windows are borderless
+  bool stayOnTop = false;
+  bool alphaBlend = false;
+  std::uint8_t alphaBlendValue = 255;
+  std::optional<Colour> transparentColorKey;  // pixels of this colour are see-through
+  Colour colour = clBlack;                    // background under all controls
+  bool bordered = false;                      // a normal framed window (the setup helper's)
+
+  template <class T, class... Args>
+  T& add(Args&&... args) {
+    auto c = std::make_unique<T>(*this, std::forward<Args>(args)...);
+    T& ref = *c;
+    controls_.push_back(std::move(c));
+    return ref;
+  }
+  const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+  Control* find(const std::string& name) const;
+  Control* controlAt(int x, int y) const;  // top-most visible hit-testable control
+  // Raises a control above the others (later controls paint over earlier ones).
+  void bringToFront(Control& c);
+
+  bool visible() const { return visible_; }
+  void show();      // onShow, then onActivate
+  void hide();
+  int showModal();  // nested loop until hidden or modalResult set; returns modalResult
+  void close();     // onCloseQuery may refuse; otherwise hides (and ends a modal loop)
+  int modalResult = mrNone;
+  bool isModal() const { return modal_; }
+
+  void centreOver(const Form& other);  // integer halves, as the game's windows do it
+  void centreOnScreen();
+  void setPosition(int l, int t);      // moves the real window too
+
+  Control* focused() const { return focused_; }
+  void setFocus(Control* c);
+
+  // Starts the window move that follows the mouse until the button is released.
+  void beginMoveDrag();
+  std::function<void()> onMoved;  // after a move by the mouse has ended
+
+  std::function<void()> onShow;
+  std::function<void()> onActivate;
+  std::function<void()> onHide;
+  std::function<bool()> onCloseQuery;  // return false to refuse a close request
+  std::function<void(int vk)> onKeyDown;
+  std::function<void(int vk)> onKeyUp;
+  std::function<void(char& ch)> onKeyPress;
+
+  // Paints the whole client area into a bitmap (no display needed).
+  core::Bitmap snapshot() const;
+  bool saveScreenshot(const std::string& bmpPath) const;
+
+  // Implementation detail of the backend.
+  struct Native;
+  Native* native() const { return native_.get(); }
+
+ private:
+  friend class App;
+  App* app_;
+  std::string name_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  bool visible_ = false;
+  bool modal_ = false;
+  Control* focused_ = nullptr;
+  std::unique_ptr<Native> native_;
+};
+
+// Thrown to end the program from anywhere (fatal message, exit dialog). The event loop
+// lets it through; main() catches it.
+struct ProgramEnd {
+  int code = 0;
+};
+
+// Thrown in a test when a modal loop has nothing left to process.
+struct ModalStall : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class App {
+ public:
+  struct Options {
+    bool headless = false;     // offscreen: no real windows (tests)
+    bool manualClock = false;  // time moves only through advance()
+    std::string fontDir;       // folder holding "MS Sans Serif.fon" and "tahoma.ttf"
+  };
+  explicit App(Options options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  std::string title = "ProtoVartija";
+  const Options& options() const { return options_; }
+
+  // The message loop: waits for events and timers (never polls) until terminate().
+  void run();
+  void terminate() { terminated_ = true; }
+  bool terminated() const { return terminated_; }
+  // Handles everything pending now (events, due timers, repaint) without waiting.
+  void processPending();
+
+  std::uint64_t now() const;
+  void advance(std::uint64_t ms);  // manual clock: moves time on, firing due timers in order
+
+  // The platform's plain message box and its error box for exceptions from handlers.
+  void messageBox(const std::string& text);
+  void showError(const std::string& text);
+  // Tests capture message boxes here instead of showing them.
+  std::function<void(const std::string& text)> onMessageBox;
+
+  // Every handler runs through this: an exception other than ProgramEnd shows the error box.
+  void dispatch(const std::function<void()>& handler);
+
+  void minimize();
+  int screenWidth() const;
+  int screenHeight() const;
+
+  // Test input, with the same effect as the real mouse and keyboard.
+  void click(Control& c);
+  void mouseMove(Control& c);
+  void mouseDown(Control& c, int button = mbLeft);
+  void mouseUp(Control& c, int button = mbLeft);
+  void keyDown(Form& f, int vk);
+  void keyUp(Form& f, int vk);
+  void typeChar(Form& f, char ch);
+  void requestClose(Form& f);  // the system's close command
+  // Called when a modal loop starts, so a test can answer the window.
+  std::function<void(Form&)> onModalShown;
+
+  const std::vector<Form*>& forms() const { return forms_; }
+
+ private:
+  friend class Form;
+  friend class Timer;
+  struct Backend;
+  Options options_;
+  bool terminated_ = false;
+  std::vector<Form*> forms_;
+  std::vector<Timer*> timers_;
+  std::uint64_t manualNow_ = 0;
+  std::unique_ptr<Backend> backend_;
+};
+
+// SDL key to Windows virtual-key code (0 when the key has none); numLock decides the keypad.
+int virtualKeyFromSdl(int sdlKeycode, int sdlScancode, bool numLock);
+
+}  // namespace ui
