@@ -1,0 +1,31 @@
+// game.cfg: four settings, one "key=value" line each; writers keep the lines that are not theirs.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace core {
+
+struct GameConfig {
+  int alphaBlendOn = 0;
+  int exhaustedNoticeOff = 1;
+  std::string skinName = "ProtoVartija";
+  int lettersOn = 1;
+};
+
+struct ConfigError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Resets the first three settings (not lettersOn), then reads line by line. Throws FileError
+// for a missing file and ConfigError (Lithuanian, naming the line) for a value character that
+// is missing or not a digit; what was read before the bad line stays in cfg.
+void ReadGameConfig(const std::string& path, GameConfig& cfg);
+
+// Drops every line starting with one of droppedPrefixes (case-sensitive), appends newLines and
+// writes the file whole. Throws FileError when the file cannot be read; nothing is written then.
+void RewriteGameConfig(const std::string& path, const std::vector<std::string>& droppedPrefixes,
+                       const std::vector<std::string>& newLines);
+
+}  // namespace core

@@ -1,0 +1,36 @@
+// The line lists the engine keeps its working data in (question bank, used-question marks,
+// confirmation phrases, readme). Out-of-range reads give "" and out-of-range writes do nothing;
+// the engine relies on both.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+class LineList {
+ public:
+  LineList() = default;
+  explicit LineList(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+  int count() const;                       // a final empty line is not counted
+  std::string get(int i) const;            // "" at or beyond the end, or for i < 0
+  void set(int i, std::string s);          // does nothing at or beyond the end / negative
+  void append(std::string s);
+  void clear();
+  const std::vector<std::string>& lines() const { return lines_; }
+
+  void setText(std::string_view text);     // splits on CR LF, LF or CR; trailing break adds no line
+  std::string text() const;                // every line followed by CR LF
+
+  void loadFromFile(const std::string& path);      // throws FileError; replaces all
+  void saveToFile(const std::string& path) const;  // writeFileAtomic(text())
+
+  bool operator==(const LineList&) const = default;
+
+ private:
+  std::vector<std::string> lines_;
+};
+
+}  // namespace core
