@@ -29,6 +29,11 @@ void writeFileAtomic(const std::string& path, std::string_view data);
 bool fileExists(const std::string& path);  // a regular file (or a link to one)
 bool dirExists(const std::string& path);
 
+// A single folder entry name: not empty, not "." or "..", no slash, backslash or NUL. Names that
+// come from outside (skin names from game.cfg, typed save names) must pass it before they are
+// put into a path.
+bool IsPlainFileName(std::string_view name);
+
 // gameDir + relative, where relative is written the Windows way ("\kls\k1.kls").
 std::string gamePath(const std::string& gameDir, std::string_view relative);
 

@@ -1,0 +1,56 @@
+#include "core/game_config.h"
+
+#include "core/cp1257.h"
+#include "core/files.h"
+#include "core/line_list.h"
+
+namespace core {
+namespace {
+
+bool startsWith(std::string_view line, std::string_view prefix) {
+  return line.substr(0, prefix.size()) == prefix;
+}
+
+// The single value character at a 0-based position; a missing or non-digit one stops the read.
+int digitAt(const std::string& path, int lineNo, const std::string& line, std::size_t pos) {
+  if (pos < line.size() && line[pos] >= '0' && line[pos] <= '9') return line[pos] - '0';
+  throw ConfigError(cp("Klaida nustatymų faile ") + pathForMessage(path) + ", " + std::to_string(lineNo) +
+                    cp(" eilutėje „") + line.substr(0, 60) + cp("“: ") +
+                    (pos < line.size() ? cp("reikšmė turi būti skaitmuo.") : cp("trūksta reikšmės.")));
+}
+
+}  // namespace
+
+void ReadGameConfig(const std::string& path, GameConfig& cfg) {
+  cfg.alphaBlendOn = 0;
+  cfg.exhaustedNoticeOff = 1;
+  cfg.skinName = "ProtoVartija";
+  LineList lines;
+  lines.loadFromFile(path);
+  int lineNo = 0;
+  for (const std::string& line : lines.lines()) {
+    ++lineNo;
+    // Four independent tests; the separator character is never examined.
+    if (startsWith(line, "alphablend")) cfg.alphaBlendOn = digitAt(path, lineNo, line, 11);
+    if (startsWith(line, "rodyti_lnt")) cfg.exhaustedNoticeOff = digitAt(path, lineNo, line, 11);
+    if (startsWith(line, "skin")) cfg.skinName = line.size() > 5 ? line.substr(5) : std::string();
+    if (startsWith(line, "lt")) cfg.lettersOn = digitAt(path, lineNo, line, 3);
+  }
+}
+
+void RewriteGameConfig(const std::string& path, const std::vector<std::string>& droppedPrefixes,
+                       const std::vector<std::string>& newLines) {
+  LineList old;
+  old.loadFromFile(path);
+  LineList out;
+  for (const std::string& line : old.lines()) {
+    bool dropped = false;
+    for (const std::string& p : droppedPrefixes)
+      if (startsWith(line, p)) dropped = true;
+    if (!dropped) out.append(line);
+  }
+  for (const std::string& l : newLines) out.append(l);
+  out.saveToFile(path);
+}
+
+}  // namespace core
