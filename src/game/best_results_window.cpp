@@ -1,0 +1,100 @@
+#include "game/best_results_window.h"
+
+#include <string>
+
+#include "core/cp1257.h"
+#include "core/files.h"
+#include "core/line_list.h"
+#include "game/main_window.h"
+#include "game/result_window.h"
+#include "game/splash.h"
+
+namespace game {
+
+Tbest::Tbest(Game& game)
+    : GameDialog(game, "best", 249, 281, core::cp(" [?] Geriausi rezultatai")),
+      stumt(addBoxLabel(*this, "stumt", ">", 224, 1, 21, 13, ui::clSilver, false)),
+      vieta(addBoxLabel(*this, "vieta", "", 8, 24, 25, 201, kGreyText, false)),
+      nick(addBoxLabel(*this, "nick", "", 40, 24, 121, 201, kGreyText, false)),
+      taskai(addBoxLabel(*this, "taskai", "", 168, 24, 73, 201, kGreyText, false)),
+      inet(addButton(*this, "Shape4", "Label3", "Rezultai internete", 8, 256, 113, 17)),
+      exit(addButton(*this, "Shape3", "Label2", core::cp("Išeiti"), 144, 256, 97, 17)),
+      Label3(inet.label),
+      Label2(exit.label) {
+  stumt.alignment = ui::Align::Right;
+  stumt.cursor = ui::Cursor::Hand;
+  stumt.onClick = [this] { stumtClick(); };
+  Label2.onClick = [this] { hide(); };
+  Label3.onClick = [this] { g.form1->inetasClick(); };
+  onShow = [this] {
+    paintFrame();
+    inet.shape.brush = g.ButtonColour();
+    exit.shape.brush = g.ButtonColour();
+  };
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape2, &Label1, &vieta, &nick, &taskai}) dragBy(*c);
+}
+
+bool Tbest::LoadBestResults() {
+  const std::string file = g.path("\\user\\pl.us");
+  BestTable.clear();
+  core::LineList lines;
+  try {
+    lines.loadFromFile(file);
+  } catch (const core::FileError&) {
+    g.message(core::cp("Nerastas geriausių rezultatų failas: ") + file);
+    return false;
+  }
+  std::string why;
+  auto table = core::ParseBestResults(lines, &why);
+  if (!table) {
+    g.message(core::cp("Pažeistas geriausių rezultatų failas: ") + file + "\n" + why);
+    return false;
+  }
+  BestTable = std::move(*table);
+  return true;
+}
+
+void Tbest::CheckBestResult() {
+  if (!LoadBestResults()) return;
+  const int lowest = core::FindLowestEntry(BestTable);
+  if (lowest < 0) return;
+  g.st.LowestEntryIndex = lowest;
+  Trezultatas& r = *g.rezultatas;
+  if (BestTable[static_cast<std::size_t>(lowest)].score < g.st.TotalScore) {
+    r.centreOver(*g.form1);
+    r.showModal();
+    return;
+  }
+  if (!g.st.ContinuedGame && g.st.TotalScore >= 1321 && g.diala->AskYesNo(g.st.NotInTopQuestion)) {
+    r.setInternetOnly(true);
+    r.showModal();
+    r.setInternetOnly(false);
+  }
+}
+
+void Tbest::ShowBestResults() {
+  centreOver(*g.form1);
+  if (!LoadBestResults()) return;
+  core::SortBestResults(BestTable);
+  std::string scores, names, places;
+  int n = 1;
+  for (const auto& e : BestTable) {
+    scores += std::to_string(e.score) + "\r";
+    names += e.name + "\r";
+    places += std::to_string(n++) + ".\r";
+  }
+  taskai.setCaption(scores);
+  nick.setCaption(names);
+  vieta.setCaption(places);
+  show();
+}
+
+void Tbest::stumtClick() {
+  TForm1& main = *g.form1;
+  if (app().screenWidth() < main.left + main.width + 250)
+    main.setPosition(app().screenWidth() - 254 - main.width, main.top);
+  setPosition(main.left + main.width + 2, main.top);
+  main.PrimeCurtain();
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+// Tbest: the local TOP15 table, sorted from the best down; and the check of a finished
+// game's result against it.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/best_results.h"
+#include "game/dialogs.h"
+
+namespace game {
+
+class Tbest : public GameDialog {
+ public:
+  explicit Tbest(Game& game);
+  ui::Label& stumt;
+  ui::Label& vieta;
+  ui::Label& nick;
+  ui::Label& taskai;
+  Button inet;  // Label3 on Shape4
+  Button exit;  // Label2 on Shape3
+  ui::Label& Label3;
+  ui::Label& Label2;
+
+  std::vector<core::BestEntry> BestTable;
+  // Reads user/pl.us into BestTable; false (after a message in the game's words) when the
+  // file is missing, empty or damaged.
+  bool LoadBestResults();
+  void CheckBestResult();
+  void ShowBestResults();
+  void stumtClick();
+};
+
+}  // namespace game

@@ -1,0 +1,64 @@
+// The game's own message windows: the yes/no dialog, the one-button notice and the
+// questions-exhausted notice.
+#pragma once
+
+#include <string>
+
+#include "game/game.h"
+#include "game/widgets.h"
+
+namespace game {
+
+// A dialog-style window of the game: body, title strip, silver title " [?] ProtoVartija".
+class GameDialog : public ui::Form {
+ public:
+  GameDialog(Game& game, const std::string& name, int w, int h, const std::string& title);
+  Game& g;
+  ui::Shape& Shape1;
+  ui::Shape& Shape2;
+  ui::Label& Label1;
+  // Paints the frame shapes in the skin's table colour.
+  void paintFrame();
+};
+
+// TDiala: the yes/no question.
+class TDiala : public GameDialog {
+ public:
+  explicit TDiala(Game& game);
+  ui::Label& Label2;
+  Button yes;  // Label4 on Shape5
+  Button no;   // Label3 on Shape3
+  ui::Label& Label4;
+  ui::Label& Label3;
+  static std::string StandingText();
+  // Puts the question up, waits for the answer, puts the standing text back.
+  bool AskYesNo(const std::string& text);
+};
+
+// TPROMTAS: a notice with one button (the lost skip help; the correct answer after a lost game).
+class TPROMTAS : public GameDialog {
+ public:
+  explicit TPROMTAS(Game& game);
+  ui::Label& Label2;
+  Button button;  // Label4 on Shape5
+  ui::Label& Label4;
+  static std::string StandingText();
+  static std::string StandingButton();
+  // Shows the notice where it last stood with these texts, modally.
+  void showWith(const std::string& text, const std::string& buttonCaption);
+  void restoreStandingTexts();
+};
+
+// TForm9: tells the player that a level's questions have all been asked.
+class TForm9 : public GameDialog {
+ public:
+  explicit TForm9(Game& game);
+  ui::Label& Label2;
+  ui::Label& Label3;  // the site link
+  Button button;      // Label4 on Shape5
+  ui::Label& Label4;
+  ui::CheckBox& nbox1;
+  void TestiClick();
+};
+
+}  // namespace game

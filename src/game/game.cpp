@@ -1,0 +1,133 @@
+#include "game/game.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/cp1257.h"
+#include "core/files.h"
+#include "core/readme.h"
+#include "game/best_results_window.h"
+#include "game/credits_window.h"
+#include "game/dialogs.h"
+#include "game/exit_dialog.h"
+#include "game/main_window.h"
+#include "game/options_window.h"
+#include "game/result_window.h"
+#include "game/saved_games_window.h"
+#include "game/skin_window.h"
+#include "game/splash.h"
+#include "platform/platform.h"
+
+namespace game {
+
+Addresses DefaultAddresses() {
+  return Addresses{PV_GAME_SITE, PV_HELP_PAGE, PV_AUTHOR_MAIL, PV_RESULTS_SERVER};
+}
+
+namespace {
+std::string folderOf(const std::string& file) {
+  const auto slash = file.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+}  // namespace
+
+Game::Game(ui::App& application, GameOptions opts)
+    : app(application),
+      addresses(std::move(opts.addresses)),
+      rng(opts.seed ? opts.seed
+                       : static_cast<std::uint32_t>(
+                             std::chrono::steady_clock::now().time_since_epoch().count())),
+      programDir(opts.programDir.empty() ? folderOf(platform::ownExecutablePath()) : opts.programDir),
+      opener_(std::move(opts.opener)),
+      restarter_(std::move(opts.restarter)) {
+  st.GameDir = opts.gameDir.empty() ? platform::currentDirectory() : opts.gameDir;
+  while (st.GameDir.size() > 1 && st.GameDir.back() == '/') st.GameDir.pop_back();
+  st.NotInTopQuestion = core::cp(
+      "Jūsų rezultatas nepateko į vietinę TOP15 lentelę. Ar norite patikrinti ar rezultatas patenka į "
+      "rezultu lentelę internete?");
+  st.NextCycleQuestion = core::cp(
+      "Jūs į visus klausimus atsakėte tesingai. Ar norite tęsti žaidimą pradedant nuo pirmo lygio ir "
+      "užsidirbti papildomų taskų?");
+}
+
+Game::~Game() = default;
+
+int Game::randomBelow(int n) {
+  if (n < 1) return 0;
+  return static_cast<int>(std::uniform_int_distribution<int>(0, n - 1)(rng));
+}
+
+namespace {
+ui::Colour fromRgb(std::uint32_t v) { return ui::rgb((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+}  // namespace
+
+ui::Colour Game::TableColour() const { return fromRgb(colours.table()); }
+ui::Colour Game::ButtonColour() const { return fromRgb(colours.button()); }
+ui::Colour Game::FieldColour() const { return fromRgb(colours.field()); }
+
+std::string Game::path(std::string_view relative) const { return core::gamePath(st.GameDir, relative); }
+
+std::string Game::libraryPath() const {
+  const std::string own = programDir + "/protovartija.dll";
+  return core::fileExists(own) ? own : path("\\protovartija.dll");
+}
+
+void Game::open(const std::string& target) {
+  if (opener_) {
+    opener_(target);
+  } else {
+    platform::openDocument(target);
+  }
+}
+
+void Game::restartProgram() {
+  if (restarter_) {
+    restarter_(st.GameDir);
+  } else {
+    platform::startProgram(platform::ownExecutablePath(), st.GameDir);
+  }
+  throw ui::ProgramEnd{0};
+}
+
+void Game::fatal(const std::string& text) {
+  app.messageBox(text);
+  throw ui::ProgramEnd{1};
+}
+
+void Game::message(const std::string& text) { app.messageBox(text); }
+
+void Game::start() {
+  app.title = "ProtoVartija";
+  form1 = std::make_unique<TForm1>(*this);
+  form1->FormCreate();
+  splash = std::make_unique<TSplash>(*this);
+  splash->FormCreate();
+  loadas = std::make_unique<TLoadas>(*this);
+  best = std::make_unique<Tbest>(*this);
+  rezultatas = std::make_unique<Trezultatas>(*this);
+  options = std::make_unique<Toptions>(*this);
+  promtas = std::make_unique<TPROMTAS>(*this);
+  iseit = std::make_unique<Tiseit>(*this);
+  form9 = std::make_unique<TForm9>(*this);
+  skin = std::make_unique<TSKIN>(*this);
+  form12 = std::make_unique<TForm12>(*this);
+  diala = std::make_unique<TDiala>(*this);
+  klavisas = std::make_unique<Tklavisas>(*this);
+
+  const std::string readme = path("\\skaityk.txt");
+  if (!core::fileExists(readme)) {
+    form1->hide();
+    options->centreOver(*form1);
+    options->showModal();
+    form1->show();
+  }
+  try {
+    core::ReadmeText().saveToFile(readme);
+  } catch (const core::FileError& e) {
+    // A read-only game folder: the game still runs; the readme is only a courtesy.
+    std::fprintf(stderr, "%s\n", core::toUtf8(e.what()).c_str());
+  }
+  if (cfg.LettersOn == 0) ApplyPlainCaptions(*this);
+}
+
+}  // namespace game

@@ -1,0 +1,151 @@
+// The running game: its state, its settings and its thirteen windows, created once in order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/points.h"
+#include "core/skin_colours.h"
+#include "ui/ui.h"
+
+namespace game {
+
+// The glow timer's interval; also the curtain's fade-in interval.
+inline constexpr int kAnimationInterval = 20;
+inline constexpr ui::Colour kLadderColour = ui::fromColourValue(1816548);  // red 228, green 183, blue 27
+
+// The game state of one run. Names follow the game's own vocabulary so that each rule can
+// be found by the name it uses.
+struct GameState {
+  std::string GameDir;  // the game folder, no trailing separator
+  core::GuardedInt RoundPoints = 0;
+  std::int32_t TotalScore = 0;
+  int Cycle = 1;
+  std::int32_t PointStep = 1;
+  int QuestionIndex = 0;
+  int ShownQuestionIndex = 0;
+  int PreDrawnMarkLine = 0;
+  int CorrectAnswer = 0;
+  int ChosenAnswer = 0;
+  int UsedCount = 0;
+  std::string UsedFileName;  // relative, written the Windows way ("user\kls1.us")
+  core::GuardedInt Help1Left = 0;
+  int GameOver = 0;
+  int ContinuedGame = 0;
+  int RestoringGame = 0;
+  int RestorePending = 0;
+  int Redrawing = 0;
+  int SkipNextDisplay = 0;
+  int ExhaustNoticeShown = 0;
+  int Help1LastPick = 0;  // kept for the whole run
+  int DialogAnswer = 0;
+  int LowestEntryIndex = -1;
+  std::string CapturedKeyName;
+  std::string NotInTopQuestion;   // cp1257; stripped of Lithuanian letters with the captions
+  std::string NextCycleQuestion;
+};
+
+// Settings read from game.cfg and key.cfg.
+struct Settings {
+  int AlphaBlendOn = 0;
+  int ExhaustedNoticeOff = 1;
+  int LettersOn = 1;
+  std::string SkinName = "ProtoVartija";
+  std::array<int, 5> KeyCodes{};  // answer 1..3, yes/continue, no; 0 = unbound
+};
+
+// Where the game's links lead; a distribution may point them elsewhere at build time.
+struct Addresses {
+  std::string GameSiteAddress;
+  std::string HelpPageAddress;
+  std::string AuthorMailAddress;
+  std::string ResultsServer;
+};
+Addresses DefaultAddresses();
+
+class TForm1;
+class TSplash;
+class TLoadas;
+class Tbest;
+class Trezultatas;
+class Toptions;
+class TPROMTAS;
+class Tiseit;
+class TForm9;
+class TSKIN;
+class TForm12;
+class TDiala;
+class Tklavisas;
+
+// Opens an address or file the way the desktop does; tests replace it to record the calls.
+using Opener = std::function<void(const std::string& target)>;
+// Starts the game's own program anew from the game folder (the options window's restart).
+using Restarter = std::function<void(const std::string& gameDir)>;
+
+struct GameOptions {
+  std::string gameDir;
+  std::uint32_t seed = 0;  // 0: from the clock
+  Opener opener;           // empty: the platform's
+  Restarter restarter;     // empty: the platform's
+  std::string programDir;  // folder of the program file; empty: the running program's
+  Addresses addresses = DefaultAddresses();
+};
+
+class Game {
+ public:
+  Game(ui::App& app, GameOptions options);
+  ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  // The program entry's steps after the fonts: the windows in order, the first-start options
+  // window, the readme, the letter fallback. May throw ui::ProgramEnd (fatal messages).
+  void start();
+
+  ui::App& app;
+  GameState st;
+  Settings cfg;
+  Addresses addresses;
+  core::SkinColours colours;  // the active skin's colours
+  ui::Colour TableColour() const;
+  ui::Colour ButtonColour() const;
+  ui::Colour FieldColour() const;
+  std::mt19937 rng;
+  // A uniformly random integer from 0 to n - 1 (0 when n < 1).
+  int randomBelow(int n);
+
+  void open(const std::string& target);  // the shell's "open"
+  void restartProgram();
+  // Shows a fatal message and ends the program.
+  [[noreturn]] void fatal(const std::string& message);
+  // A message in the platform's plain message box.
+  void message(const std::string& text);
+
+  std::string path(std::string_view relative) const;  // GameDir + "\rel" in native spelling
+  std::string libraryPath() const;                    // the default skin's resource library
+  std::string programDir;
+
+  std::unique_ptr<TForm1> form1;
+  std::unique_ptr<TSplash> splash;
+  std::unique_ptr<TLoadas> loadas;
+  std::unique_ptr<Tbest> best;
+  std::unique_ptr<Trezultatas> rezultatas;
+  std::unique_ptr<Toptions> options;
+  std::unique_ptr<TPROMTAS> promtas;
+  std::unique_ptr<Tiseit> iseit;
+  std::unique_ptr<TForm9> form9;
+  std::unique_ptr<TSKIN> skin;
+  std::unique_ptr<TForm12> form12;
+  std::unique_ptr<TDiala> diala;
+  std::unique_ptr<Tklavisas> klavisas;
+
+ private:
+  Opener opener_;
+  Restarter restarter_;
+};
+
+}  // namespace game

@@ -1,0 +1,22 @@
+// TSKIN: the player picks the game's look from the installed skins.
+#pragma once
+
+#include "game/dialogs.h"
+
+namespace game {
+
+class TSKIN : public GameDialog {
+ public:
+  explicit TSKIN(Game& game);
+  ui::ListBox& skinb;
+  Button gerai;     // Label4 on Shape5
+  Button atsaukti;  // Label2 on Shape3
+  ui::Label& Label4;
+  ui::Label& Label2;
+  void GeraiClick();
+
+ private:
+  bool placed_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,60 @@
+#include "game/splash.h"
+
+#include "core/cp1257.h"
+#include "game/main_window.h"
+#include "game/widgets.h"
+
+namespace game {
+
+TSplash::TSplash(Game& game)
+    : ui::Form(game.app, "Splash"),
+      g(game),
+      Shape1(addShape(*this, "Shape1", 0, 0, 640, 480)),
+      image1(add<ui::Image>("image1")),
+      Kraunasi(addLabel(*this, "Kraunasi", "Kraunasi...", 504, 456, ui::rgb(128, 128, 128))),
+      Timer1(game.app) {
+  stayOnTop = true;
+  caption = "ProtoVartija";
+  Shape1.brush = g.TableColour();
+  Timer1.onTimer = [this] { Timer1Timer(); };
+}
+
+void TSplash::FormCreate() {
+  if (g.cfg.AlphaBlendOn == 1) {
+    centreOnScreen();
+    show();
+  }
+  width = Shape1.width;
+  height = Shape1.height;
+  try {
+    ApplySkin(g);
+  } catch (const ui::ProgramEnd&) {
+    throw;
+  } catch (const std::exception& e) {
+    // A broken skin file: say so, and still give the player a usable main window.
+    g.app.showError(e.what());
+  }
+  g.form1->Image1.setPicture(image1.picture);
+  AlignMenuButtons(g);
+  g.form1->centreOnScreen();
+  g.form1->show();
+  Kraunasi.setCaption(Kraunasi.caption + ".");
+  if (g.cfg.AlphaBlendOn == 1) {
+    alphaBlend = true;
+    alphaBlendValue = 255;
+    Timer1.setInterval(50);
+  }
+}
+
+void TSplash::Timer1Timer() {
+  alphaBlend = true;
+  if (alphaBlendValue > 40) {
+    alphaBlendValue = static_cast<std::uint8_t>(alphaBlendValue - 30);
+    return;
+  }
+  alphaBlendValue = 0;
+  Timer1.setInterval(0);
+  hide();
+}
+
+}  // namespace game

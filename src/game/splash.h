@@ -1,0 +1,27 @@
+// TSplash: the splash at start-up, and afterwards the curtain that fades between menu and game.
+#pragma once
+
+#include "game/game.h"
+#include "ui/ui.h"
+
+namespace game {
+
+class TSplash : public ui::Form {
+ public:
+  explicit TSplash(Game& game);
+  // The creation steps: skin, banner copy, menu alignment, the main window shown, start-up fade.
+  void FormCreate();
+  Game& g;
+  ui::Shape& Shape1;
+  ui::Image& image1;
+  ui::Label& Kraunasi;
+  ui::Timer Timer1;
+  void Timer1Timer();
+};
+
+// The skin routines: bitmaps and colours of the active skin onto the main window and splash.
+void ApplySkin(Game& g);
+void LoadSkinColours(Game& g);
+void AlignMenuButtons(Game& g);
+
+}  // namespace game
