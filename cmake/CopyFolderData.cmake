@@ -1,8 +1,12 @@
 cmake_policy(SET CMP0057 NEW)
-# Copies the plain files of the game folder (data/folder) into the assembled folder, turning
-# every text file's line ends into CR LF as the game's files have them. Files the player
-# changes (results table, settings) are copied only when missing, so a played folder keeps
-# its state across rebuilds.
+# Copies the plain files of the game folder (data/folder) into the assembled folder. Text files
+# are kept in UTF-8 in the sources; textconv (-DTEXTCONV=...) turns them into the game's code
+# page 1257 with CR LF line ends, and stops the build on a character the game cannot show.
+# Files the player changes (results table, settings) are copied only when missing, so a played
+# folder keeps its state across rebuilds.
+if(NOT TEXTCONV)
+  message(FATAL_ERROR "CopyFolderData.cmake needs -DTEXTCONV=<path of textconv>")
+endif()
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*)
 set(player_files "user/pl.us;game.cfg")
 foreach(f ${files})
@@ -13,10 +17,11 @@ foreach(f ${files})
   get_filename_component(dir ${dst} DIRECTORY)
   file(MAKE_DIRECTORY ${dir})
   if(f MATCHES "\\.(txt|cfg|us)$")
-    file(READ ${SRC}/${f} content)
-    string(REPLACE "\r\n" "\n" content "${content}")
-    string(REPLACE "\n" "\r\n" content "${content}")
-    file(WRITE ${dst}.tmp "${content}")
+    execute_process(COMMAND ${TEXTCONV} ${SRC}/${f} ${dst}.tmp RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      file(REMOVE ${dst}.tmp)
+      message(FATAL_ERROR "Cannot convert ${SRC}/${f}: ${err}")
+    endif()
     file(COPY_FILE ${dst}.tmp ${dst} ONLY_IF_DIFFERENT)
     file(REMOVE ${dst}.tmp)
   else()

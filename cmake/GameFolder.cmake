@@ -9,7 +9,7 @@ add_custom_target(gamefolder ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ProtoVartija> ${PV_GAME_DIR}/
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PV_WINE_FONTS}/ssee1257.fon "${PV_GAME_DIR}/fonts/MS Sans Serif.fon"
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PV_WINE_FONTS}/tahoma.ttf ${PV_GAME_DIR}/fonts/tahoma.ttf
-  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/data/folder -DDST=${PV_GAME_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/CopyFolderData.cmake
+  COMMAND ${CMAKE_COMMAND} -DSRC=${CMAKE_SOURCE_DIR}/data/folder -DDST=${PV_GAME_DIR} -DTEXTCONV=$<TARGET_FILE:textconv> -P ${CMAKE_SOURCE_DIR}/cmake/CopyFolderData.cmake
   DEPENDS ProtoVartija
   COMMENT "Assembling the game folder in ${PV_GAME_DIR}"
   VERBATIM)
