@@ -8,6 +8,22 @@ namespace game {
 class Tiseit : public GameDialog {
  public:
   explicit Tiseit(Game& game);
+  ui::Memo& Memo1;
+  ui::Label& Label2;  // the site link
+  ui::Shape& Shape3;
+  ui::Label& Label3;
+  Button yes;   // Label4 on Shape5
+  Button no;    // Label5 on Shape4
+  Button save;  // Label6 on Shape6
+  ui::Label& Label4;
+  ui::Label& Label5;
+  ui::Label& Label6;
+  void TaipClick();
+  void FormKeyUp(int vk);
+  void FormKeyPress(char ch);
+
+ private:
+  bool placed_ = false;
 };
 
 }  // namespace game

@@ -44,7 +44,9 @@ void LoadSkinColours(Game& g) {
 void ApplySkin(Game& g) {
   const auto slots = core::SkinSlots();
   const auto controls = slotControls(g);
-  if (!core::dirExists(g.path("\\skins\\" + g.cfg.SkinName))) g.cfg.SkinName = core::kDefaultSkinName;
+  // A name from game.cfg that is not a plain folder name ("..", a path) is no skin folder.
+  if ((!g.cfg.SkinName.empty() && !core::IsPlainFileName(g.cfg.SkinName)) || !core::dirExists(g.path("\\skins\\" + g.cfg.SkinName)))
+    g.cfg.SkinName = core::kDefaultSkinName;
 
   if (g.cfg.SkinName == core::kDefaultSkinName) {
     std::string why;

@@ -1,0 +1,65 @@
+// A small game folder whose answers the test knows, and the whole game running headless on
+// it with a manual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "game/main_window.h"
+#include "ui/ui.h"
+
+namespace gametest {
+
+namespace fs = std::filesystem;
+
+// Writes bank files whose every question reads "L<level>Q<index>" (padded to the length the
+// checks need) with the correct answer (index % 3) + 1 and answers "L<level>Q<index>A<n>".
+void writeBank(const fs::path& gameDir, int level, int lines);
+void writeFile(const fs::path& p, const std::string& content);
+std::string readFile(const fs::path& p);
+
+struct FolderOptions {
+  int bankLines = 12;
+  std::string gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\n";
+  bool readme = true;  // skaityk.txt present: not a first start
+  std::string keyCfg;  // empty: no key.cfg
+};
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void makeFolder(const FolderOptions& o);
+  // Creates the game (windows in order) on the folder; false when start-up ended the program.
+  bool startGame(std::uint32_t seed = 7);
+
+  game::TForm1& f() { return *game->form1; }
+  game::GameState& st() { return game->st; }
+  // The question on screen: its bank index, read from the question text.
+  int shownIndex();
+  int correctOfShown();
+  // Picks answer n and confirms it with the panel's Taip; then lets the banner time pass.
+  void answer(int n);
+  void answerRight() { answer(correctOfShown()); }
+  void answerWrong() { answer(correctOfShown() % 3 + 1); }
+  void pressStart();     // "Pradėti žaidimą" from the menu and the start panel's button
+  void continueLevel();  // "Tęsti žaidimą" on the level message
+  std::vector<std::string> usedMarks(int level);
+  void screenshot(const std::string& name);
+
+  fs::path dir;
+  std::unique_ptr<ui::App> app;
+  std::unique_ptr<game::Game> game;
+  std::vector<std::string> opened;
+  std::vector<std::string> messages;
+  std::vector<std::string> restarts;
+  // Answers for modal windows, by window name, consumed in order.
+  std::vector<std::function<bool(ui::Form&)>> modalAnswers;
+};
+
+}  // namespace gametest

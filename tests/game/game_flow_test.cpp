@@ -1,0 +1,336 @@
+// Whole games played through the real windows, headless.
+#include <algorithm>
+
+#include "core/cp1257.h"
+#include "core/plain_letters.h"
+#include "fixture.h"
+#include "game/best_results_window.h"
+#include "game/dialogs.h"
+#include "game/result_window.h"
+
+namespace gametest {
+namespace {
+
+using core::cp;
+
+// Answers the yes/no dialog once with Taip (true) or Ne (false).
+std::function<bool(ui::Form&)> answerYesNo(game::Game& g, bool yes) {
+  return [&g, yes](ui::Form& form) {
+    if (&form != g.diala.get()) return false;
+    g.app.click(yes ? g.diala->Label4 : g.diala->Label3);
+    return true;
+  };
+}
+
+std::function<bool(ui::Form&)> closeNotice(game::Game& g) {
+  return [&g](ui::Form& form) {
+    if (&form != g.promtas.get()) return false;
+    g.app.click(g.promtas->Label4);
+    return true;
+  };
+}
+
+std::function<bool(ui::Form&)> enterName(game::Game& g, const std::string& name, bool internet) {
+  return [&g, name, internet](ui::Form& form) {
+    if (&form != g.rezultatas.get()) return false;
+    auto& r = *g.rezultatas;
+    r.zaidejas.text = name;
+    if (r.CheckBox1.checked != internet) g.app.click(r.CheckBox1);
+    g.app.click(r.gerai.label);
+    return true;
+  };
+}
+
+TEST_F(GameTest, StartUpCountsQuestionsAndWritesReadme) {
+  makeFolder({.bankLines = 7});
+  fs::remove(dir / "skaityk.txt");
+  writeFile(dir / "skaityk.txt", "old");
+  ASSERT_TRUE(startGame());
+  // Seven files: level 1 has 7 lines, the others the 41 the level check needs.
+  EXPECT_EQ(f().sk_view.caption, cp("Klausimų žaidime: ") + std::to_string(7 + 6 * 41));
+  EXPECT_NE(readFile(dir / "skaityk.txt"), "old");
+  EXPECT_TRUE(f().visible());
+  EXPECT_TRUE(f().Label2.visible);
+  screenshot("menu");
+}
+
+TEST_F(GameTest, MissingBankEndsStartUpNamingItsPath) {
+  makeFolder({});
+  fs::remove(dir / "kls" / "k3.kls");
+  fs::remove(dir / "kls" / "k4.kls");  // not examined: the message names k3
+  EXPECT_FALSE(startGame());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "Nerastas failas " + (dir / "kls" / "k3.kls").string() + "\n" +
+                             cp("Prašome įdiegti ProtoVartiją iš naujo."));
+}
+
+TEST_F(GameTest, ShortBankIsDamaged) {
+  makeFolder({});
+  writeBank(dir, 2, 6);
+  EXPECT_FALSE(startGame());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(cp("Pažeistas failas: ") + (dir / "kls" / "k2.kls").string(), 0), 0u);
+}
+
+TEST_F(GameTest, FirstLevelAnswerShowsLevelMessage) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  screenshot("game-question");
+  EXPECT_TRUE(f().ats1.visible);
+  app->click(f().ats1);
+  EXPECT_TRUE(f().inConfirmPanel());
+  screenshot("game-confirm");
+  app->click(f().Ats2);  // ignored while the panel is up
+  EXPECT_EQ(st().ChosenAnswer, 1);
+  app->click(f().Ne);
+  app->click(*std::vector<ui::Label*>{&f().ats1, &f().Ats2, &f().Ats3}[correctOfShown() - 1]);
+  app->click(f().Taip);
+  EXPECT_TRUE(f().tBit.visible);
+  EXPECT_TRUE(f().inLevelPanel());
+  EXPECT_EQ(f().Zodis.caption, cp("Jūs pereinate į antrą lygį. Jame du klausimai."));
+  EXPECT_EQ(f().Taip.caption, cp("Tęsti žaidimą"));
+  EXPECT_EQ(f().Label9.caption, "1");
+  screenshot("game-level-message");
+  app->advance(1799);
+  EXPECT_TRUE(f().tBit.visible);
+  app->advance(1);
+  EXPECT_FALSE(f().tBit.visible);
+  continueLevel();
+  EXPECT_TRUE(f().ats1.visible && f().Ats2.visible && f().Ats3.visible);
+  EXPECT_EQ(f().kls.caption.substr(0, 2), "L2");
+}
+
+TEST_F(GameTest, LostGameAt321) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  for (int level = 1; level <= 3; ++level) {
+    for (int q = 0; q < level; ++q) answerRight();
+    continueLevel();
+  }
+  ASSERT_EQ(static_cast<int>(st().RoundPoints), 321);
+  // Lose the skip help first, then the game.
+  modalAnswers.push_back(closeNotice(*game));
+  answerWrong();
+  EXPECT_FALSE(f().p2.visible);
+  EXPECT_EQ(static_cast<int>(st().RoundPoints), 321);
+  const int lostOn = shownIndex();
+  const std::string correct = std::vector<ui::Label*>{&f().ats1, &f().Ats2, &f().Ats3}[correctOfShown() - 1]->caption;
+  std::string notice;
+  modalAnswers.push_back([&](ui::Form& form) {
+    if (&form != game->promtas.get()) return false;
+    notice = game->promtas->Label2.caption;
+    app->click(game->promtas->Label4);
+    return true;
+  });
+  // 321 does not beat the table's lowest (221 and 321 entries): no question, nothing asked.
+  int wrong = correctOfShown() % 3 + 1;
+  if (!std::vector<ui::Label*>{&f().ats1, &f().Ats2, &f().Ats3}[wrong - 1]->visible) wrong = wrong % 3 + 1;
+  if (wrong == correctOfShown()) wrong = wrong % 3 + 1;
+  answer(wrong);
+  EXPECT_EQ(f().kls.caption, cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: 321. Ar norite pradėti "
+                                "žaidimą iš naujo?"));
+  EXPECT_EQ(notice, cp("Neteisingai. Teisingas atsakymas buvo: ") + correct + ".");
+  EXPECT_EQ(game->promtas->Label2.caption, game::TPROMTAS::StandingText());
+  EXPECT_EQ(f().ats1.caption, "Taip");
+  EXPECT_EQ(f().Ats2.caption, "Ne");
+  EXPECT_FALSE(f().Ats3.visible);
+  // The answered question stays asked, the pre-drawn one is given back.
+  const auto marks = usedMarks(4);
+  EXPECT_EQ(marks[static_cast<std::size_t>(lostOn) + 1], "b");
+  EXPECT_EQ(marks[static_cast<std::size_t>(st().PreDrawnMarkLine)], "a");
+  EXPECT_EQ(std::count(marks.begin() + 1, marks.end(), "b"), 1);
+  screenshot("game-over");
+  // The helps are inert now.
+  app->mouseMove(f().p1);
+  EXPECT_FALSE(f().p11.visible);
+  // "Taip" starts again at level 1.
+  app->click(f().ats1);
+  EXPECT_EQ(st().GameOver, 0);
+  EXPECT_EQ(f().Label9.caption, "0");
+  EXPECT_TRUE(f().p2.visible);
+  EXPECT_EQ(f().kls.caption.substr(0, 2), "L1");
+}
+
+TEST_F(GameTest, PerfectCycleEnteredIntoTable) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  modalAnswers.push_back(answerYesNo(*game, false));
+  modalAnswers.push_back(enterName(*game, "Ona Vart", true));
+  for (int level = 1; level <= 7; ++level) {
+    for (int q = 0; q < level; ++q) answerRight();
+    if (level < 7) continueLevel();
+  }
+  EXPECT_TRUE(modalAnswers.empty());
+  EXPECT_TRUE(f().finish.visible);
+  EXPECT_TRUE(f().pernaujas.visible);
+  EXPECT_EQ(f().Label9.caption, "7654321");
+  screenshot("game-finish");
+  // The first of the lowest entries (221, line 0) is replaced.
+  const std::string pl = readFile(dir / "user" / "pl.us");
+  EXPECT_EQ(pl.substr(0, pl.find("\r\n")), "0177Ona Vart");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].rfind(game->addresses.ResultsServer + "/top.php?pl=", 0), 0u);
+  EXPECT_EQ(opened[0].find(' '), std::string::npos);
+  EXPECT_EQ(opened[0].substr(opened[0].size() - 4), "&n=3");
+  EXPECT_EQ(st().GameOver, 1);
+  EXPECT_EQ(st().Cycle, 1);
+  // Play again: the panel is back where answers are confirmed, and levels change again.
+  app->click(f().pernaujas);
+  EXPECT_TRUE(f().kls.visible);
+  answerRight();
+  EXPECT_TRUE(f().inLevelPanel());
+}
+
+TEST_F(GameTest, GoingOnIntoSecondCycleCarriesTheScore) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  modalAnswers.push_back(answerYesNo(*game, true));
+  for (int level = 1; level <= 7; ++level) {
+    for (int q = 0; q < level; ++q) answerRight();
+    if (level < 7) continueLevel();
+  }
+  EXPECT_EQ(st().Cycle, 2);
+  EXPECT_EQ(static_cast<int>(st().RoundPoints), 0);
+  EXPECT_EQ(st().TotalScore, 7654321);
+  EXPECT_EQ(f().kls.caption.substr(0, 2), "L1");
+  EXPECT_TRUE(f().p1.visible && f().p2.visible);
+  answerRight();
+  EXPECT_EQ(f().Label9.caption, "7654322");
+}
+
+TEST_F(GameTest, RemoveAnswerHelpAlternatesAndRunsOut) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  const int correct = correctOfShown();
+  std::vector<ui::Label*> labels{&f().ats1, &f().Ats2, &f().Ats3};
+  app->mouseMove(f().p1);
+  ASSERT_TRUE(f().p11.visible);
+  app->click(f().p11);
+  const int first = correct == 1 ? 2 : 1;  // Help1LastPick starts at 0
+  EXPECT_FALSE(labels[first - 1]->visible);
+  EXPECT_EQ(f().liko1.caption, "liko: 2");
+  app->click(f().p11);
+  EXPECT_EQ(f().liko1.caption, "liko: 1");
+  EXPECT_TRUE(labels[correct - 1]->visible);
+  app->click(f().p11);  // two hidden: nothing
+  EXPECT_EQ(static_cast<int>(st().Help1Left), 1);
+  // The skip help cannot act with one answer left.
+  app->mouseMove(f().p2);
+  app->click(f().p22);
+  EXPECT_TRUE(f().p2.visible);
+}
+
+TEST_F(GameTest, SkipHelpLeavesOnlyTheCorrectAnswer) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  const int correct = correctOfShown();
+  app->mouseMove(f().p2);
+  app->click(f().p22);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(f().answerShown(n), n == correct);
+  EXPECT_FALSE(f().p2.visible);
+  EXPECT_FALSE(f().liko2.visible);
+  app->mouseMove(f().p1);
+  app->click(f().p11);
+  EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
+}
+
+TEST_F(GameTest, BackToMenuGivesBackThePreDrawnQuestion) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  const int preDrawn = st().PreDrawnMarkLine;
+  const int shown = shownIndex();
+  app->click(f().grizti);
+  EXPECT_TRUE(f().Label2.visible);
+  EXPECT_FALSE(f().kls.visible);
+  const auto marks = usedMarks(1);
+  EXPECT_EQ(marks[static_cast<std::size_t>(preDrawn)], "a");
+  // The question that was on screen was asked; it stays "b" only once the marks are saved,
+  // which the give-back just did.
+  EXPECT_EQ(marks[static_cast<std::size_t>(shown) + 1], "b");
+}
+
+TEST_F(GameTest, ExhaustedLevelResetsAndNotifiesOncePerRun) {
+  makeFolder({.bankLines = 7});
+  ASSERT_TRUE(startGame());
+  // Seven level-1 questions: seven games of one question each use them up.
+  for (int i = 0; i < 8; ++i) {
+    if (i == 0) {
+      pressStart();
+    } else {
+      app->click(f().grizti);
+      pressStart();
+    }
+    if (game->form9->visible()) break;
+  }
+  EXPECT_TRUE(game->form9->visible());
+  EXPECT_EQ(st().ExhaustNoticeShown, 1);
+  app->click(game->form9->Label4);
+  EXPECT_FALSE(game->form9->visible());
+  EXPECT_NE(readFile(dir / "game.cfg").find("rodyti_lnt=0\r\n"), std::string::npos);
+  for (int i = 0; i < 8; ++i) {
+    app->click(f().grizti);
+    pressStart();
+    EXPECT_FALSE(game->form9->visible());
+  }
+}
+
+TEST_F(GameTest, MissingUsedFileCountsAsEmpty) {
+  makeFolder({.bankLines = 10});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  const auto marks = usedMarks(1);
+  ASSERT_EQ(marks.size(), 11u);
+  EXPECT_EQ(marks[0], "[!] Nekeisti sio failo!");
+}
+
+TEST_F(GameTest, MenuGlowRunsTenStepsThenHolds) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  app->mouseMove(f().Label5);
+  for (int i = 0; i < 10; ++i) app->advance(20);
+  EXPECT_EQ(f().Label5.font.colour, ui::rgb(255, 208, 87));
+  app->advance(20);
+  EXPECT_FALSE(f().L6T.running());
+  app->mouseMove(f().Label6);
+  EXPECT_EQ(f().Label5.font.colour, ui::rgb(145, 148, 167));
+}
+
+TEST_F(GameTest, NotInTableAsksForInternetFrom1321) {
+  makeFolder({});
+  // Every entry far above: nothing enters the table.
+  std::string pl;
+  for (int i = 0; i < 15; ++i) pl += "0277Top\r\n";
+  writeFile(dir / "user" / "pl.us", pl);
+  ASSERT_TRUE(startGame());
+  st().TotalScore = 1320;
+  game->best->CheckBestResult();  // asks nothing (a question would stall the modal loop)
+  st().TotalScore = 1321;
+  st().Cycle = 1;
+  st().RoundPoints = 1321;
+  modalAnswers.push_back(answerYesNo(*game, true));
+  modalAnswers.push_back(enterName(*game, "Jonas", false));
+  game->best->CheckBestResult();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(game->rezultatas->CheckBox1.visible);  // visible again after the internet-only showing
+  EXPECT_EQ(readFile(dir / "user" / "pl.us"), pl);
+}
+
+TEST_F(GameTest, DamagedResultsFileShowsMessageAndWritesNothing) {
+  makeFolder({});
+  writeFile(dir / "user" / "pl.us", "01x3Ona\r\n");
+  ASSERT_TRUE(startGame());
+  st().TotalScore = 5000;
+  game->best->CheckBestResult();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(readFile(dir / "user" / "pl.us"), "01x3Ona\r\n");
+}
+
+}  // namespace
+}  // namespace gametest
