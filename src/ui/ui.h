@@ -50,7 +50,10 @@ enum MouseButton { mbLeft = 1, mbMiddle = 2, mbRight = 3 };
 
 class App;
 class Form;
-class Canvas;
+class Canvas;  // src/ui/canvas.h: what a control's paint() draws with
+namespace detail {
+struct Access;
+}
 
 // Base of every control. Public fields are read by the painter on every frame, so changing
 // one needs no explicit invalidation.
@@ -86,6 +89,14 @@ class Control {
   // Keyboard input for the focused control; return true when consumed.
   virtual bool keyDown(int /*vk*/) { return false; }
   virtual bool keyPress(char /*ch*/) { return false; }
+  // The control's own reaction to input, run before the handlers above. mousePress answers
+  // false when the press hit a part that does not click (a scroll bar).
+  virtual bool mousePress(int /*button*/, int /*x*/, int /*y*/) { return true; }
+  virtual void clicked() {}
+  virtual bool wheel(int /*lines*/) { return false; }  // true when it scrolled
+  virtual void focusEnter(bool /*byMouse*/) {}
+  // Brings derived geometry up to date (a label's automatic size) before painting and hit tests.
+  virtual void updateLayout() {}
 
  private:
   Form* owner_;
@@ -103,7 +114,14 @@ class Label : public Control {
   bool transparent = true;    // otherwise filled with `background`
   Colour background = clBlack;
   void setCaption(std::string c);  // also re-measures when autoSize
+  // Sizes the label to its caption now (autoSize, no wordWrap); a right-aligned label keeps
+  // its right edge. Painting does the same whenever caption or font have changed.
+  void adjustSize();
+  void updateLayout() override;
   void paint(Canvas& canvas) const override;
+
+ private:
+  std::string measuredKey_;
 };
 
 class Shape : public Control {
@@ -131,6 +149,7 @@ class CheckBox : public Control {
   Font font;
   Colour background = clBlack;
   // A click toggles `checked` first, then runs onClick.
+  void clicked() override { checked = !checked; }
   void paint(Canvas& canvas) const override;
 };
 
@@ -144,9 +163,14 @@ class Edit : public Control {
   // Filter for typed characters (code page 1257 byte; 8 backspace, 13 Enter); set the
   // character to 0 to drop it. Runs before the edit applies the character.
   std::function<void(char& ch)> onKeyPress;
+  // The whole text is selected, as after the program gives the field the focus: typing
+  // replaces it. A click into the field clears the selection.
+  bool allSelected = false;
   bool focusable() const override { return true; }
   bool keyDown(int vk) override;
   bool keyPress(char ch) override;
+  bool mousePress(int button, int x, int y) override;
+  void focusEnter(bool byMouse) override;
   void paint(Canvas& canvas) const override;
 };
 
@@ -159,9 +183,13 @@ class ListBox : public Control {
   Font font;
   Colour background = clWhite;
   int itemHeight = 13;
+  int topIndex = 0;  // first item shown; the wheel and the scroll bar move it
   void addItem(std::string s);
-  void clear() { items.clear(); itemIndex = -1; }
+  void clear() { items.clear(); itemIndex = -1; topIndex = 0; }
+  int visibleRows() const;
   // A click selects the item under the mouse, then runs onClick.
+  bool mousePress(int button, int x, int y) override;
+  bool wheel(int lines) override;
   void paint(Canvas& canvas) const override;
 };
 
@@ -181,6 +209,7 @@ class Memo : public Control {
   std::vector<std::string> lines;
   Font font;
   Colour background = clWhite;
+  bool wordWrap = true;
   void paint(Canvas& canvas) const override;
 };
 
@@ -207,6 +236,7 @@ class Timer {
 
  private:
   friend class App;
+  friend struct detail::Access;
   App* app_;
   int interval_ = 0;
   std::uint64_t due_ = 0;
@@ -284,6 +314,7 @@ class Form {
 
  private:
   friend class App;
+  friend struct detail::Access;
   App* app_;
   std::string name_;
   std::vector<std::unique_ptr<Control>> controls_;
@@ -302,6 +333,12 @@ struct ProgramEnd {
 // Thrown in a test when a modal loop has nothing left to process.
 struct ModalStall : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// Thrown by the test input functions for input a real user could not give (a hidden or
+// disabled control, a window behind a modal one). Like ModalStall it passes through dispatch().
+struct UnreachableInput : std::logic_error {
+  using std::logic_error::logic_error;
 };
 
 class App {
@@ -328,6 +365,9 @@ class App {
 
   std::uint64_t now() const;
   void advance(std::uint64_t ms);  // manual clock: moves time on, firing due timers in order
+  // Queues work for the loop (run through dispatch, in order). A test queues its answers to a
+  // modal window this way before the call that opens it.
+  void post(std::function<void()> action);
 
   // The platform's plain message box and its error box for exceptions from handlers.
   void messageBox(const std::string& text);
@@ -339,6 +379,7 @@ class App {
   void dispatch(const std::function<void()>& handler);
 
   void minimize();
+  bool minimized() const;  // since minimize(), until a window is restored
   int screenWidth() const;
   int screenHeight() const;
 
@@ -351,6 +392,11 @@ class App {
   void keyUp(Form& f, int vk);
   void typeChar(Form& f, char ch);
   void requestClose(Form& f);  // the system's close command
+  // The pointer at a point of a form (client coordinates), routed as real events are.
+  void mouseMoveAt(Form& f, int x, int y);
+  void mouseDownAt(Form& f, int x, int y, int button = mbLeft);
+  void mouseUpAt(Form& f, int x, int y, int button = mbLeft);
+  void mouseWheelAt(Form& f, int x, int y, int lines);  // lines > 0 scrolls up
   // Called when a modal loop starts, so a test can answer the window.
   std::function<void(Form&)> onModalShown;
 
@@ -359,6 +405,7 @@ class App {
  private:
   friend class Form;
   friend class Timer;
+  friend struct detail::Access;
   struct Backend;
   Options options_;
   bool terminated_ = false;

@@ -1,0 +1,260 @@
+// POSIX / freedesktop implementation of the operating-system services.
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/files.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// Children we started and do not wait for; reaped on later calls so that they do not
+// linger as zombies for the whole run.
+std::vector<pid_t>& detachedChildren() {
+  static std::vector<pid_t> pids;
+  return pids;
+}
+
+void reapFinishedChildren() {
+  auto& pids = detachedChildren();
+  std::erase_if(pids, [](pid_t pid) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return (v && *v) ? std::string(v) : fallback;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string stripTrailingSlashes(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+// Starts argv[0] (looked up on PATH only when `searchPath`), optionally in another folder
+// and a new session, without inheriting our open descriptors beyond stdin/out/err.
+// Returns the child's pid or -1.
+pid_t spawn(const std::vector<std::string>& args, bool searchPath, const std::string& workingDir,
+            bool newSession) {
+  std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  if (posix_spawn_file_actions_init(&actions) != 0) return -1;
+  if (posix_spawnattr_init(&attr) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return -1;
+  }
+  bool ok = true;
+  // The display connection and any open files stay ours.
+  ok = ok && posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0;
+  if (!workingDir.empty()) ok = ok && posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str()) == 0;
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (newSession) flags |= POSIX_SPAWN_SETSID;
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  ok = ok && posix_spawnattr_setsigmask(&attr, &none) == 0;
+  ok = ok && posix_spawnattr_setsigdefault(&attr, &all) == 0;
+  ok = ok && posix_spawnattr_setflags(&attr, flags) == 0;
+
+  pid_t pid = -1;
+  if (ok) {
+    int rc = searchPath ? posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ)
+                        : posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    if (rc != 0) pid = -1;
+  }
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The value of one `XDG_..._DIR="..."` line, with a leading $HOME expanded; nullopt when the
+// line is not that key or its value is not a usable absolute path.
+std::optional<std::string> userDirValue(const std::string& line, const std::string& key,
+                                        const std::string& home) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line.compare(i, key.size(), key) != 0) return std::nullopt;
+  i += key.size();
+  i = line.find_first_not_of(" \t", i);
+  if (i == std::string::npos || line[i] != '=') return std::nullopt;
+  std::string value = line.substr(i + 1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t')) value.pop_back();
+  std::size_t start = value.find_first_not_of(" \t");
+  value = start == std::string::npos ? std::string() : value.substr(start);
+  if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+  if (value.rfind("$HOME", 0) == 0) {
+    std::string rest = value.substr(5);
+    if (!rest.empty() && rest[0] != '/') return std::nullopt;  // "$HOMEX" is not home
+    if (home.empty()) return std::nullopt;
+    value = home + rest;
+  }
+  if (value.empty() || value[0] != '/') return std::nullopt;
+  return stripTrailingSlashes(value);
+}
+
+// A desktop entry value: no line breaks may reach the file (they would start new keys).
+bool plainValue(const std::string& s) { return s.find_first_of("\r\n") == std::string::npos; }
+
+// Quotes one argument of a desktop entry's Exec key; the reserved characters get a
+// backslash inside double quotes, and the whole is then escaped again as a string value.
+std::string execArgument(const std::string& arg) {
+  std::string q = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') q += '\\';
+    if (c == '%') {
+      q += "%%";
+      continue;
+    }
+    q += c;
+  }
+  q += '"';
+  std::string out;
+  for (char c : q) {
+    if (c == '\\') out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
+
+std::string escapeString(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool openDocument(const std::string& target) {
+  reapFinishedChildren();
+  if (target.empty() || target.find('\0') != std::string::npos) return false;
+  // A target starting with '-' would be read as an option by the opener.
+  std::string arg = target[0] == '-' ? "./" + target : target;
+  pid_t pid = spawn({"xdg-open", arg}, true, "", true);
+  if (pid < 0) return false;
+  detachedChildren().push_back(pid);
+  return true;
+}
+
+bool startProgram(const std::string& executable, const std::string& workingDir) {
+  reapFinishedChildren();
+  if (executable.empty()) return false;
+  std::string path = executable;
+  if (path.find('/') == std::string::npos) path = (workingDir.empty() ? std::string(".") : workingDir) + "/" + path;
+  if (access(path.c_str(), X_OK) != 0) return false;
+  pid_t pid = spawn({path}, false, workingDir, true);
+  if (pid < 0) return false;
+  detachedChildren().push_back(pid);
+  return true;
+}
+
+std::string ownExecutablePath() {
+  std::vector<char> buf(PATH_MAX + 1);
+  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return {};
+  return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+std::string currentDirectory() {
+  std::vector<char> buf(PATH_MAX + 1);
+  if (!getcwd(buf.data(), buf.size())) return {};
+  return std::string(buf.data());
+}
+
+bool registerFont(const std::string& path) {
+  return core::fileExists(path) && access(path.c_str(), R_OK) == 0;
+}
+
+void removeFont(const std::string& /*path*/) {}
+
+std::string desktopFolder() {
+  const std::string home = stripTrailingSlashes(envOr("HOME", ""));
+  std::string configHome = envOr("XDG_CONFIG_HOME", "");
+  if (configHome.empty() || configHome[0] != '/') configHome = home.empty() ? "" : home + "/.config";
+  if (!configHome.empty()) {
+    std::ifstream in(configHome + "/user-dirs.dirs");
+    std::string line, found;
+    while (std::getline(in, line)) {
+      if (auto v = userDirValue(line, "XDG_DESKTOP_DIR", home)) found = *v;  // the last one counts
+    }
+    if (!found.empty() && isDirectory(found)) return found;
+  }
+  if (!home.empty() && isDirectory(home + "/Desktop")) return home + "/Desktop";
+  return {};
+}
+
+std::string userFontFolder() {
+  std::string dataHome = envOr("XDG_DATA_HOME", "");
+  if (!dataHome.empty() && dataHome[0] == '/') return stripTrailingSlashes(dataHome) + "/fonts";
+  const std::string home = stripTrailingSlashes(envOr("HOME", ""));
+  if (home.empty()) return {};
+  return home + "/.local/share/fonts";
+}
+
+bool refreshFontCache() {
+  const std::string folder = userFontFolder();
+  if (folder.empty()) return false;
+  pid_t pid = spawn({"fc-cache", "-f", folder}, true, "", false);
+  if (pid < 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool writeLauncher(const std::string& path, const std::string& name, const std::string& executable,
+                   const std::string& workingDir, const std::string& icon) {
+  if (path.empty() || executable.empty()) return false;
+  for (const auto* s : {&name, &executable, &workingDir, &icon}) {
+    if (!plainValue(*s)) return false;
+  }
+  std::ostringstream out;
+  out << "[Desktop Entry]\n"
+      << "Type=Application\n"
+      << "Version=1.0\n"
+      << "Name=" << escapeString(name) << "\n"
+      << "Exec=" << execArgument(executable) << "\n";
+  if (!workingDir.empty()) out << "Path=" << escapeString(workingDir) << "\n";
+  if (!icon.empty()) out << "Icon=" << escapeString(icon) << "\n";
+  out << "Terminal=false\n";
+  try {
+    core::writeFileAtomic(path, out.str());
+  } catch (const std::exception&) {
+    return false;
+  }
+  // Desktops start only launchers that are marked executable.
+  return chmod(path.c_str(), 0755) == 0;
+}
+
+}  // namespace platform

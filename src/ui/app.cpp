@@ -1,0 +1,649 @@
+// The application object: SDL set-up, the message loop, timers, modal loops, the error box,
+// and the routing of mouse and keyboard input to forms and controls.
+#include <SDL.h>
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+
+#include "core/cp1257.h"
+#include "ui/backend.h"
+
+namespace ui {
+
+using detail::Access;
+
+namespace {
+
+constexpr int kHeadlessScreenWidth = 1024;
+constexpr int kHeadlessScreenHeight = 768;
+
+std::string formLabel(const Form& f) { return f.name().empty() ? std::string("(form)") : f.name(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Timer
+
+Timer::Timer(App& app) : app_(&app) { app.timers_.push_back(this); }
+
+Timer::~Timer() {
+  if (app_) std::erase(app_->timers_, this);
+}
+
+void Timer::setInterval(int ms) {
+  if (ms < 0) ms = 0;
+  if (ms == interval_) return;
+  interval_ = ms;
+  if (ms != 0 && app_) due_ = app_->now() + static_cast<std::uint64_t>(ms);
+}
+
+// ---------------------------------------------------------------------------------------
+// App
+
+App::App(Options options) : options_(std::move(options)) {
+  // Both before the first window: without the first, SDL builds a GL framebuffer for every
+  // window (half a second and a hundred megabytes); the second keeps our windows alive when
+  // the last one is asked to close, since only the game decides when it ends.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A click on an inactive window acts at once, as on the game's original platform.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Keep the compositor on for our windows, or the fades (window opacity) never show.
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (options_.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+
+  backend_ = std::make_unique<Backend>(options_);
+  Uint32 systems = options_.headless ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (SDL_InitSubSystem(systems) != 0) {
+    std::string err = SDL_GetError();
+    backend_.reset();
+    throw std::runtime_error("SDL: " + err);
+  }
+  backend_->video = !options_.headless;
+  backend_->wakeEvent = SDL_RegisterEvents(1);
+  if (backend_->video) {
+    backend_->handCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    backend_->arrowCursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    SDL_StopTextInput();
+  }
+}
+
+App::~App() {
+  for (Form* f : forms_) {
+    f->native_->destroyWindow();
+    f->app_ = nullptr;
+  }
+  for (Timer* t : timers_) t->app_ = nullptr;
+  Backend& b = *backend_;
+  if (b.handCursor) SDL_FreeCursor(b.handCursor);
+  if (b.arrowCursor) SDL_FreeCursor(b.arrowCursor);
+  bool video = b.video;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+  }
+  backend_.reset();  // closes the fonts before the subsystems go
+  SDL_QuitSubSystem(video ? (SDL_INIT_VIDEO | SDL_INIT_EVENTS) : SDL_INIT_EVENTS);
+}
+
+std::uint64_t App::now() const { return options_.manualClock ? manualNow_ : SDL_GetTicks64(); }
+
+void App::advance(std::uint64_t ms) {
+  if (!options_.manualClock) throw std::logic_error("App::advance needs the manual clock");
+  const std::uint64_t target = manualNow_ + ms;
+  for (;;) {
+    // The earliest due timer (the older one first on a tie), one interval step at a time.
+    Timer* next = nullptr;
+    for (Timer* t : timers_) {
+      if (t->interval_ > 0 && t->due_ <= target && (!next || t->due_ < next->due_)) next = t;
+    }
+    if (!next) break;
+    manualNow_ = std::max(manualNow_, next->due_);
+    next->due_ += static_cast<std::uint64_t>(next->interval_);
+    if (next->onTimer) dispatch(next->onTimer);
+  }
+  manualNow_ = target;
+  Access::repaintAll(*this);
+}
+
+void App::post(std::function<void()> action) {
+  backend_->posted.push_back(std::move(action));
+  if (!options_.manualClock || backend_->video) {
+    SDL_Event e{};
+    e.type = backend_->wakeEvent;
+    SDL_PushEvent(&e);
+  }
+}
+
+void App::dispatch(const std::function<void()>& handler) {
+  backend_->dirty = true;
+  if (!handler) return;
+  try {
+    handler();
+  } catch (const ProgramEnd&) {
+    throw;
+  } catch (const ModalStall&) {
+    throw;
+  } catch (const UnreachableInput&) {
+    throw;
+  } catch (const std::exception& e) {
+    showError(e.what());
+  } catch (...) {
+    showError("Unknown error");
+  }
+}
+
+namespace {
+
+void showBox(App& app, const std::string& text, Uint32 flags) {
+  const std::string title = core::toUtf8(app.title);
+  const std::string body = core::toUtf8(text);
+  if (app.options().headless) {
+    std::cerr << title << ": " << body << '\n';
+    if (app.onMessageBox) app.onMessageBox(text);
+    return;
+  }
+  if (app.onMessageBox) {
+    app.onMessageBox(text);
+    return;
+  }
+  auto& b = Access::backend(app);
+  SDL_Window* parent = (b.active && b.active->native()) ? b.active->native()->window : nullptr;
+  if (SDL_ShowSimpleMessageBox(flags, title.c_str(), body.c_str(), parent) != 0) {
+    std::cerr << title << ": " << body << '\n';
+  }
+  b.dirty = true;
+}
+
+}  // namespace
+
+void App::messageBox(const std::string& text) { showBox(*this, text, SDL_MESSAGEBOX_INFORMATION); }
+
+void App::showError(const std::string& text) { showBox(*this, text, SDL_MESSAGEBOX_ERROR); }
+
+void App::run() {
+  if (options_.manualClock) {
+    // Time stands still: do what is queued and return rather than wait for ever.
+    while (!terminated_ && Access::processOne(*this)) {
+    }
+    Access::repaintAll(*this);
+    return;
+  }
+  while (!terminated_) {
+    processPending();
+    if (terminated_) break;
+    Access::waitAndHandle(*this);
+  }
+}
+
+void App::processPending() {
+  // Only what is queued now; work queued by these actions waits for the next round.
+  for (std::size_t n = backend_->posted.size(); n > 0 && !backend_->posted.empty(); --n) {
+    auto action = std::move(backend_->posted.front());
+    backend_->posted.pop_front();
+    dispatch(action);
+  }
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) Access::handleEvent(*this, e);
+  if (!options_.manualClock) Access::fireDueTimers(*this);
+  Access::repaintAll(*this);
+}
+
+void App::minimize() {
+  Backend& b = *backend_;
+  b.minimized = true;
+  b.minimizedForms.clear();
+  for (Form* f : forms_) {
+    if (!f->visible()) continue;
+    b.minimizedForms.push_back(f);
+    if (f->native_->window) SDL_MinimizeWindow(f->native_->window);
+  }
+}
+
+bool App::minimized() const { return backend_->minimized; }
+
+int App::screenWidth() const {
+  SDL_DisplayMode m;
+  if (backend_->video && SDL_GetDesktopDisplayMode(0, &m) == 0) return m.w;
+  return kHeadlessScreenWidth;
+}
+
+int App::screenHeight() const {
+  SDL_DisplayMode m;
+  if (backend_->video && SDL_GetDesktopDisplayMode(0, &m) == 0) return m.h;
+  return kHeadlessScreenHeight;
+}
+
+// Test input: the same routes as real events, aimed at a control's centre.
+
+void App::click(Control& c) {
+  Access::checkReachable(*this, c.owner(), &c, "click");
+  int x = c.left + c.width / 2, y = c.top + c.height / 2;
+  Access::pointerDown(*this, c.owner(), x, y, mbLeft, &c);
+  Access::pointerUp(*this, c.owner(), x, y, mbLeft, &c);
+  Access::repaintAll(*this);
+}
+
+void App::mouseMove(Control& c) {
+  Access::checkReachable(*this, c.owner(), &c, "mouseMove");
+  Access::pointerMove(*this, c.owner(), c.left + c.width / 2, c.top + c.height / 2, &c);
+  Access::repaintAll(*this);
+}
+
+void App::mouseDown(Control& c, int button) {
+  Access::checkReachable(*this, c.owner(), &c, "mouseDown");
+  Access::pointerDown(*this, c.owner(), c.left + c.width / 2, c.top + c.height / 2, button, &c);
+  Access::repaintAll(*this);
+}
+
+void App::mouseUp(Control& c, int button) {
+  Access::checkReachable(*this, c.owner(), nullptr, "mouseUp");
+  Access::pointerUp(*this, c.owner(), c.left + c.width / 2, c.top + c.height / 2, button, &c);
+  Access::repaintAll(*this);
+}
+
+void App::mouseMoveAt(Form& f, int x, int y) {
+  Access::checkReachable(*this, f, nullptr, "mouseMoveAt");
+  Access::pointerMove(*this, f, x, y, nullptr);
+  Access::repaintAll(*this);
+}
+
+void App::mouseDownAt(Form& f, int x, int y, int button) {
+  Access::checkReachable(*this, f, nullptr, "mouseDownAt");
+  Access::pointerDown(*this, f, x, y, button, nullptr);
+  Access::repaintAll(*this);
+}
+
+void App::mouseUpAt(Form& f, int x, int y, int button) {
+  Access::checkReachable(*this, f, nullptr, "mouseUpAt");
+  Access::pointerUp(*this, f, x, y, button, nullptr);
+  Access::repaintAll(*this);
+}
+
+void App::mouseWheelAt(Form& f, int x, int y, int lines) {
+  Access::checkReachable(*this, f, nullptr, "mouseWheelAt");
+  Access::wheel(*this, f, x, y, lines);
+  Access::repaintAll(*this);
+}
+
+void App::keyDown(Form& f, int vk) {
+  Access::checkReachable(*this, f, nullptr, "keyDown");
+  Access::keyDown(*this, f, vk);
+  Access::repaintAll(*this);
+}
+
+void App::keyUp(Form& f, int vk) {
+  Access::checkReachable(*this, f, nullptr, "keyUp");
+  Access::keyUp(*this, f, vk);
+  Access::repaintAll(*this);
+}
+
+void App::typeChar(Form& f, char ch) {
+  Access::checkReachable(*this, f, nullptr, "typeChar");
+  Access::typeChar(*this, f, ch);
+  Access::repaintAll(*this);
+}
+
+void App::requestClose(Form& f) {
+  Access::checkReachable(*this, f, nullptr, "requestClose");
+  f.close();
+  Access::repaintAll(*this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Internals
+
+namespace detail {
+
+Form* Access::formOfWindow(App& app, Uint32 windowId) {
+  for (Form* f : app.forms_) {
+    if (f->native_->window && f->native_->windowId == windowId) return f;
+  }
+  return nullptr;
+}
+
+bool Access::disabledByModal(App& app, const Form& form) {
+  for (const auto& frame : app.backend_->modalStack) {
+    if (std::find(frame.disabled.begin(), frame.disabled.end(), &form) != frame.disabled.end()) return true;
+  }
+  return false;
+}
+
+void Access::activate(App& app, Form* form) {
+  App::Backend& b = *app.backend_;
+  if (!form || b.active == form) return;
+  b.active = form;
+  std::erase(b.activationOrder, form);
+  b.activationOrder.push_back(form);
+  if (form->onActivate) app.dispatch(form->onActivate);
+}
+
+void Access::forgetForm(App& app, Form* form) {
+  App::Backend& b = *app.backend_;
+  if (b.pressed && &b.pressed->owner() == form) b.pressed = nullptr;
+  if (b.downForm == form) b.downForm = nullptr;
+  if (b.dragForm == form) b.dragForm = nullptr;
+  if (b.active == form) b.active = nullptr;
+  std::erase(b.activationOrder, form);
+  std::erase(b.minimizedForms, form);
+  for (auto& frame : b.modalStack) std::erase(frame.disabled, form);
+}
+
+void Access::checkReachable(App& app, const Form& form, const Control* control, const char* what) {
+  std::string where = formLabel(form) + (control ? "." + control->name() : std::string());
+  if (!form.visible()) throw UnreachableInput(std::string(what) + ": " + where + ": the window is hidden");
+  if (disabledByModal(app, form))
+    throw UnreachableInput(std::string(what) + ": " + where + ": a modal window is in front of it");
+  if (control && (!control->visible || !control->enabled))
+    throw UnreachableInput(std::string(what) + ": " + where + ": the control is hidden or disabled");
+}
+
+void Access::setCursor(App& app, Cursor c) {
+  App::Backend& b = *app.backend_;
+  if (c == b.shownCursor || !b.video) return;
+  b.shownCursor = c;
+  SDL_Cursor* cursor = c == Cursor::Hand ? b.handCursor : b.arrowCursor;
+  if (cursor) SDL_SetCursor(cursor);
+}
+
+void Access::pointerMove(App& app, Form& form, int x, int y, Control* target) {
+  App::Backend& b = *app.backend_;
+  if (b.dragForm) {
+    if (b.dragForm == &form) {
+      // The event is relative to where the window is now; the pointer's offset in the
+      // window stays as it was at the press.
+      form.setPosition(form.left + x - b.dragOffsetX, form.top + y - b.dragOffsetY);
+    }
+    return;
+  }
+  Control* under = target ? target : form.controlAt(x, y);
+  setCursor(app, under ? under->cursor : Cursor::Arrow);
+  Control* c = (b.pressed && &b.pressed->owner() == &form) ? b.pressed : under;
+  if (c && c->onMouseMove) {
+    int rx = x - c->left, ry = y - c->top;
+    app.dispatch([&] { c->onMouseMove(rx, ry); });
+  }
+}
+
+void Access::pointerDown(App& app, Form& form, int x, int y, int button, Control* target) {
+  App::Backend& b = *app.backend_;
+  if (b.dragForm) return;
+  b.downForm = &form;
+  b.downX = x;
+  b.downY = y;
+  Control* c = target ? target : form.controlAt(x, y);
+  if (!c) return;
+  b.pressed = c;
+  b.pressedButton = button;
+  int rx = x - c->left, ry = y - c->top;
+  b.pressClicks = c->mousePress(button, rx, ry);
+  if (button == mbLeft && c->focusable() && c->visible && c->enabled) {
+    if (form.focused_ != c) {
+      form.focused_ = c;
+      c->focusEnter(true);
+    }
+  }
+  if (c->onMouseDown) app.dispatch([&] { c->onMouseDown(button, rx, ry); });
+}
+
+void Access::pointerUp(App& app, Form& form, int x, int y, int button, Control* target) {
+  App::Backend& b = *app.backend_;
+  if (b.dragForm) {
+    if (button == b.dragButton) {
+      Form* moved = b.dragForm;
+      b.dragForm = nullptr;
+      if (b.video) SDL_CaptureMouse(SDL_FALSE);
+      if (moved->onMoved) app.dispatch(moved->onMoved);
+    }
+    return;
+  }
+  Control* c = nullptr;
+  bool wasPressed = false;
+  if (b.pressed && &b.pressed->owner() == &form && b.pressedButton == button) {
+    c = b.pressed;
+    wasPressed = true;
+    b.pressed = nullptr;
+  } else {
+    c = target ? target : form.controlAt(x, y);
+  }
+  if (!c) return;
+  int rx = x - c->left, ry = y - c->top;
+  // As on the original platform: the click comes first, then the release.
+  if (wasPressed && button == mbLeft && b.pressClicks && c->containsFormPoint(x, y)) {
+    c->clicked();
+    b.dirty = true;
+    if (c->onClick) app.dispatch(c->onClick);
+  }
+  if (c->onMouseUp) app.dispatch([&] { c->onMouseUp(button, rx, ry); });
+}
+
+void Access::wheel(App& app, Form& form, int x, int y, int lines) {
+  if (app.backend_->dragForm) return;
+  Control* c = form.controlAt(x, y);
+  if (c && c->wheel(lines)) app.backend_->dirty = true;
+}
+
+void Access::keyDown(App& app, Form& form, int vk) {
+  Control* fc = form.focused();
+  bool consumed = false;
+  if (fc && fc->visible && fc->enabled) app.dispatch([&] { consumed = fc->keyDown(vk); });
+  if (!consumed && form.onKeyDown) app.dispatch([&] { form.onKeyDown(vk); });
+  // Backspace, Enter and Escape also arrive as characters.
+  if ((vk == 8 || vk == 13 || vk == 27) && form.visible()) typeChar(app, form, static_cast<char>(vk));
+}
+
+void Access::keyUp(App& app, Form& form, int vk) {
+  if (form.onKeyUp) app.dispatch([&] { form.onKeyUp(vk); });
+}
+
+void Access::typeChar(App& app, Form& form, char ch) {
+  if (form.onKeyPress) app.dispatch([&] { form.onKeyPress(ch); });
+  if (ch == 0) return;
+  Control* fc = form.focused();
+  if (fc && fc->visible && fc->enabled && form.visible()) app.dispatch([&] { fc->keyPress(ch); });
+}
+
+void Access::handleEvent(App& app, const SDL_Event& e) {
+  App::Backend& b = *app.backend_;
+  if (e.type == b.wakeEvent) return;
+  switch (e.type) {
+    case SDL_QUIT:
+      app.terminate();
+      break;
+    case SDL_WINDOWEVENT: {
+      Form* f = formOfWindow(app, e.window.windowID);
+      if (!f) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          if (f->visible() && !disabledByModal(app, *f)) f->close();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (!f->visible()) break;
+          if (disabledByModal(app, *f)) {
+            Form* modal = b.modalStack.back().form;
+            if (modal->native_->window) SDL_RaiseWindow(modal->native_->window);
+          } else {
+            activate(app, f);
+          }
+          break;
+        case SDL_WINDOWEVENT_MOVED:
+          if (b.dragForm != f) {
+            f->left = f->native_->x = e.window.data1;
+            f->top = f->native_->y = e.window.data2;
+          }
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          b.dirty = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          if (b.minimized) {
+            b.minimized = false;
+            for (Form* other : b.minimizedForms) {
+              if (other != f && other->native_->window) SDL_RestoreWindow(other->native_->window);
+            }
+            b.minimizedForms.clear();
+          }
+          b.dirty = true;
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          setCursor(app, Cursor::Arrow);
+          break;
+        default:
+          break;
+      }
+      break;
+    }
+    case SDL_MOUSEMOTION: {
+      Form* f = formOfWindow(app, e.motion.windowID);
+      if (f && f->visible() && (b.dragForm || !disabledByModal(app, *f))) pointerMove(app, *f, e.motion.x, e.motion.y, nullptr);
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN: {
+      Form* f = formOfWindow(app, e.button.windowID);
+      if (!f || !f->visible()) break;
+      if (disabledByModal(app, *f)) {
+        Form* modal = b.modalStack.back().form;
+        if (modal->native_->window) SDL_RaiseWindow(modal->native_->window);
+        break;
+      }
+      pointerDown(app, *f, e.button.x, e.button.y, e.button.button, nullptr);
+      break;
+    }
+    case SDL_MOUSEBUTTONUP: {
+      Form* f = formOfWindow(app, e.button.windowID);
+      if (f && f->visible()) pointerUp(app, *f, e.button.x, e.button.y, e.button.button, nullptr);
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      Form* f = formOfWindow(app, e.wheel.windowID);
+      if (f && f->visible() && !disabledByModal(app, *f)) {
+        int lines = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+        wheel(app, *f, e.wheel.mouseX, e.wheel.mouseY, lines);
+      }
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      Form* f = formOfWindow(app, e.key.windowID);
+      if (!f) f = b.active;
+      if (!f || !f->visible() || disabledByModal(app, *f)) break;
+      const auto& ks = e.key.keysym;
+      int vk = virtualKeyFromSdl(ks.sym, ks.scancode, (ks.mod & KMOD_NUM) != 0);
+      if (vk == 0) break;
+      if (e.type == SDL_KEYUP) {
+        keyUp(app, *f, vk);
+        break;
+      }
+      keyDown(app, *f, vk);
+      // Alt+F4 normally never gets here (the window manager turns it into a close request);
+      // without a window manager it is ours to honour.
+      if (vk == 115 && (ks.mod & KMOD_ALT) && !e.key.repeat && f->visible()) f->close();
+      break;
+    }
+    case SDL_TEXTINPUT: {
+      Form* f = formOfWindow(app, e.text.windowID);
+      if (!f) f = b.active;
+      if (!f || !f->visible() || disabledByModal(app, *f)) break;
+      // One code page 1257 character per Unicode character; others cannot be typed here.
+      std::string_view text(e.text.text);
+      std::size_t i = 0;
+      while (i < text.size()) {
+        std::size_t len = 1;
+        auto lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xF0) len = 4;
+        else if (lead >= 0xE0) len = 3;
+        else if (lead >= 0xC0) len = 2;
+        len = std::min(len, text.size() - i);
+        auto converted = core::fromUtf8(text.substr(i, len));
+        i += len;
+        if (converted && converted->size() == 1) typeChar(app, *f, (*converted)[0]);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool Access::processOne(App& app) {
+  App::Backend& b = *app.backend_;
+  if (!b.posted.empty()) {
+    auto action = std::move(b.posted.front());
+    b.posted.pop_front();
+    app.dispatch(action);
+    repaintAll(app);
+    return true;
+  }
+  SDL_Event e;
+  if (SDL_PollEvent(&e)) {
+    handleEvent(app, e);
+    repaintAll(app);
+    return true;
+  }
+  return false;
+}
+
+void Access::waitAndHandle(App& app) {
+  int timeout = -1;
+  const std::uint64_t now = app.now();
+  for (Timer* t : app.timers_) {
+    if (t->interval_ <= 0) continue;
+    std::uint64_t wait = t->due_ > now ? t->due_ - now : 0;
+    int w = wait > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(wait);
+    if (timeout < 0 || w < timeout) timeout = w;
+  }
+  SDL_Event e;
+  int got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+  if (got) handleEvent(app, e);
+}
+
+void Access::fireDueTimers(App& app) {
+  const std::uint64_t now = app.now();
+  std::vector<Timer*> due;
+  for (Timer* t : app.timers_) {
+    if (t->interval_ > 0 && t->due_ <= now) due.push_back(t);
+  }
+  std::stable_sort(due.begin(), due.end(), [](Timer* a, Timer* b) { return a->due_ < b->due_; });
+  for (Timer* t : due) {
+    // An earlier handler may have stopped, changed or destroyed this one.
+    if (std::find(app.timers_.begin(), app.timers_.end(), t) == app.timers_.end()) continue;
+    if (t->interval_ <= 0 || t->due_ > now) continue;
+    t->due_ += static_cast<std::uint64_t>(t->interval_);
+    if (t->due_ <= now) t->due_ = now + static_cast<std::uint64_t>(t->interval_);  // fell behind: no burst
+    app.dispatch(t->onTimer);
+  }
+}
+
+void Access::modalLoop(App& app, Form& form) {
+  auto finished = [&] {
+    if (app.terminated_ || !form.visible_) return true;
+    if (form.modalResult == mrNone) return false;
+    // A result set by a button closes the window unless its close query refuses.
+    if (form.onCloseQuery) {
+      bool ok = false;
+      app.dispatch([&] { ok = form.onCloseQuery(); });
+      if (!ok) {
+        form.modalResult = mrNone;
+        return false;
+      }
+    }
+    return true;
+  };
+  if (app.onModalShown) app.onModalShown(form);
+  repaintAll(app);
+  if (app.options_.manualClock) {
+    while (!finished()) {
+      if (!processOne(app))
+        throw ModalStall("modal window " + formLabel(form) + " is waiting, but nothing is left to process");
+    }
+    return;
+  }
+  while (!finished()) {
+    app.processPending();
+    if (app.terminated_ || !form.visible_ || form.modalResult != mrNone) continue;
+    waitAndHandle(app);
+  }
+}
+
+}  // namespace detail
+}  // namespace ui

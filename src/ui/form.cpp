@@ -1,0 +1,404 @@
+// Forms: their windows, showing and hiding, modal loops, painting and snapshots.
+#include <SDL.h>
+#include <SDL_shape.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/bitmap.h"
+#include "core/cp1257.h"
+#include "core/files.h"
+#include "ui/backend.h"
+#include "ui/canvas.h"
+
+namespace ui {
+
+using detail::Access;
+
+// ---------------------------------------------------------------------------------------
+// Control
+
+Control::Control(Form& owner, std::string name) : owner_(&owner), name_(std::move(name)) {}
+Control::~Control() = default;
+
+void Control::setBounds(int l, int t, int w, int h) {
+  left = l;
+  top = t;
+  width = w;
+  height = h;
+}
+
+bool Control::containsFormPoint(int x, int y) const {
+  return x >= left && y >= top && x < left + width && y < top + height;
+}
+
+// ---------------------------------------------------------------------------------------
+// Native window
+
+Form::Native::~Native() { destroyWindow(); }
+
+void Form::Native::destroyWindow() {
+  if (window) SDL_DestroyWindow(window);
+  if (canvas) SDL_FreeSurface(canvas);
+  window = nullptr;
+  canvas = nullptr;
+  windowId = 0;
+  shaped = false;
+  shapeSet = false;
+  placed = false;
+  keyMask.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Form
+
+Form::Form(App& app, std::string name) : app_(&app), name_(std::move(name)), native_(std::make_unique<Native>()) {
+  app.forms_.push_back(this);
+}
+
+Form::~Form() {
+  if (app_) {
+    Access::forgetForm(*app_, this);
+    std::erase(app_->forms_, this);
+  }
+}
+
+Control* Form::find(const std::string& name) const {
+  for (const auto& c : controls_) {
+    if (c->name() == name) return c.get();
+  }
+  return nullptr;
+}
+
+Control* Form::controlAt(int x, int y) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    Control* c = it->get();
+    c->updateLayout();
+    if (c->visible && c->enabled && c->hitTestable() && c->containsFormPoint(x, y)) return c;
+  }
+  return nullptr;
+}
+
+void Form::bringToFront(Control& c) {
+  auto it = std::find_if(controls_.begin(), controls_.end(), [&](const auto& p) { return p.get() == &c; });
+  if (it == controls_.end()) return;
+  std::rotate(it, it + 1, controls_.end());
+}
+
+namespace {
+
+// After a window went away: the most recently active window that can take input.
+void activateNext(App& app) {
+  auto& b = Access::backend(app);
+  for (auto it = b.activationOrder.rbegin(); it != b.activationOrder.rend(); ++it) {
+    Form* f = *it;
+    if (f->visible() && !Access::disabledByModal(app, *f)) {
+      Access::activate(app, f);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void Form::show() {
+  if (!app_) return;
+  App& app = *app_;
+  auto& b = Access::backend(app);
+  if (visible_) {
+    if (native_->window) SDL_RaiseWindow(native_->window);
+    if (!Access::disabledByModal(app, *this)) Access::activate(app, this);
+    return;
+  }
+  visible_ = true;
+  b.dirty = true;
+  if (onShow) app.dispatch(onShow);
+  if (!visible_) return;
+  if (b.video) {
+    Access::present(app, *this);
+    if (native_->window) {
+      SDL_ShowWindow(native_->window);
+      SDL_RaiseWindow(native_->window);
+    }
+  }
+  Access::activate(app, this);
+}
+
+void Form::hide() {
+  if (!visible_ || !app_) {
+    visible_ = false;
+    return;
+  }
+  App& app = *app_;
+  auto& b = Access::backend(app);
+  visible_ = false;
+  if (native_->window) SDL_HideWindow(native_->window);
+  if (b.pressed && &b.pressed->owner() == this) b.pressed = nullptr;
+  if (b.dragForm == this) {
+    b.dragForm = nullptr;
+    if (b.video) SDL_CaptureMouse(SDL_FALSE);
+  }
+  b.dirty = true;
+  if (onHide) app.dispatch(onHide);
+  if (b.active == this) {
+    b.active = nullptr;
+    activateNext(app);
+  }
+}
+
+int Form::showModal() {
+  if (!app_) return mrCancel;
+  if (visible_ || modal_) throw std::logic_error("Cannot make a visible window modal");
+  App& app = *app_;
+  auto& b = Access::backend(app);
+  App::Backend::ModalFrame frame{this, {}};
+  for (Form* f : app.forms_) {
+    if (f != this && f->visible_) frame.disabled.push_back(f);
+  }
+  b.modalStack.push_back(std::move(frame));
+  modal_ = true;
+  modalResult = mrNone;
+  auto leave = [&] {
+    auto it = std::find_if(b.modalStack.begin(), b.modalStack.end(), [&](const auto& m) { return m.form == this; });
+    if (it != b.modalStack.end()) b.modalStack.erase(it);
+    modal_ = false;
+  };
+  try {
+    show();
+    Access::modalLoop(app, *this);
+  } catch (...) {
+    // Ending the program or a failed test: take the window down without running handlers.
+    leave();
+    visible_ = false;
+    if (native_->window) SDL_HideWindow(native_->window);
+    if (b.active == this) b.active = nullptr;
+    throw;
+  }
+  leave();
+  const int result = modalResult;
+  hide();
+  if (!b.active) activateNext(app);
+  return result;
+}
+
+void Form::close() {
+  if (!app_) return;
+  if (onCloseQuery) {
+    bool ok = false;
+    app_->dispatch([&] { ok = onCloseQuery(); });
+    if (!ok) return;
+  }
+  if (modal_ && modalResult == mrNone) modalResult = mrCancel;
+  hide();
+}
+
+void Form::centreOver(const Form& other) {
+  setPosition(other.left + other.width / 2 - width / 2, other.top + other.height / 2 - height / 2);
+}
+
+void Form::centreOnScreen() {
+  if (!app_) return;
+  setPosition((app_->screenWidth() - width) / 2, (app_->screenHeight() - height) / 2);
+}
+
+void Form::setPosition(int l, int t) {
+  left = l;
+  top = t;
+  if (native_->window && native_->placed && (native_->x != l || native_->y != t)) {
+    SDL_SetWindowPosition(native_->window, l, t);
+    native_->x = l;
+    native_->y = t;
+  }
+}
+
+void Form::setFocus(Control* c) {
+  if (c == focused_) return;
+  if (c && (!c->focusable() || &c->owner() != this)) return;
+  focused_ = c;
+  if (c) c->focusEnter(false);
+  if (app_) Access::backend(*app_).dirty = true;
+}
+
+void Form::beginMoveDrag() {
+  if (!app_) return;
+  auto& b = Access::backend(*app_);
+  // Only while a button that went down on this window is still held.
+  if (!b.pressed || &b.pressed->owner() != this || b.downForm != this) return;
+  b.dragForm = this;
+  b.dragButton = b.pressedButton;
+  b.dragOffsetX = b.downX;
+  b.dragOffsetY = b.downY;
+  b.pressed = nullptr;
+  if (b.video) SDL_CaptureMouse(SDL_TRUE);
+}
+
+core::Bitmap Form::snapshot() const {
+  core::Bitmap bmp;
+  if (!app_ || width <= 0 || height <= 0) return bmp;
+  bmp.width = width;
+  bmp.height = height;
+  bmp.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(bmp.pixels.data(), width, height, 32, width * 4,
+                                                      SDL_PIXELFORMAT_RGB888);
+  if (!s) return bmp;
+  Access::paintForm(*app_, *this, s);
+  SDL_FreeSurface(s);
+  for (auto& p : bmp.pixels) p &= 0x00FFFFFFu;
+  return bmp;
+}
+
+bool Form::saveScreenshot(const std::string& bmpPath) const {
+  core::Bitmap bmp = snapshot();
+  if (bmp.pixels.empty()) return false;
+  try {
+    core::writeFileAtomic(bmpPath, core::encodeBmp24(bmp));
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Painting and the window system
+
+namespace detail {
+
+void Access::paintForm(App& app, const Form& form, SDL_Surface* surface) {
+  Canvas canvas(surface, app.backend_->text);
+  canvas.clearClip();
+  canvas.fillRect(0, 0, surface->w, surface->h, form.colour);
+  for (const auto& c : form.controls_) {
+    c->updateLayout();
+    if (!c->visible) continue;
+    canvas.setClip(c->left, c->top, c->width, c->height);
+    c->paint(canvas);
+  }
+  canvas.clearClip();
+}
+
+void Access::syncWindow(App& app, Form& f) {
+  (void)app;
+  Form::Native& n = *f.native_;
+  const int w = std::max(1, f.width), h = std::max(1, f.height);
+  const bool wantShaped = f.transparentColorKey.has_value() && !n.shapeUnsupported;
+  if (n.window && n.shaped != wantShaped) n.destroyWindow();
+  if (!n.window) {
+    const std::string title = core::toUtf8(f.caption);
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (!f.bordered) flags |= SDL_WINDOW_BORDERLESS;
+    if (f.stayOnTop) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+    if (wantShaped) {
+      // Placed by us once the first shape is set: SDL parks new shaped windows off screen.
+      n.window = SDL_CreateShapedWindow(title.c_str(), 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h), flags);
+      n.shaped = n.window != nullptr;
+      if (!n.window) n.shapeUnsupported = true;
+    }
+    if (!n.window) n.window = SDL_CreateWindow(title.c_str(), f.left, f.top, w, h, flags);
+    if (!n.window) {
+      SDL_Log("cannot create the window %s: %s", f.name().c_str(), SDL_GetError());
+      return;
+    }
+    n.windowId = SDL_GetWindowID(n.window);
+    n.x = f.left;
+    n.y = f.top;
+    n.w = w;
+    n.h = h;
+    n.placed = !n.shaped;
+    n.title = f.caption;
+    n.onTop = f.stayOnTop;
+    n.opacity = -1.0f;
+    n.keyMask.clear();
+  }
+  if (n.w != w || n.h != h) {
+    SDL_SetWindowSize(n.window, w, h);
+    n.w = w;
+    n.h = h;
+    n.keyMask.clear();
+  }
+  if (n.placed && (n.x != f.left || n.y != f.top)) {
+    SDL_SetWindowPosition(n.window, f.left, f.top);
+    n.x = f.left;
+    n.y = f.top;
+  }
+  if (n.title != f.caption) {
+    SDL_SetWindowTitle(n.window, core::toUtf8(f.caption).c_str());
+    n.title = f.caption;
+  }
+  if (n.onTop != f.stayOnTop) {
+    SDL_SetWindowAlwaysOnTop(n.window, f.stayOnTop ? SDL_TRUE : SDL_FALSE);
+    n.onTop = f.stayOnTop;
+  }
+  const float opacity = f.alphaBlend ? static_cast<float>(f.alphaBlendValue) / 255.0f : 1.0f;
+  if (opacity != n.opacity) {
+    SDL_SetWindowOpacity(n.window, opacity);  // shows only under a compositor
+    n.opacity = opacity;
+  }
+}
+
+void Access::present(App& app, Form& f) {
+  syncWindow(app, f);
+  Form::Native& n = *f.native_;
+  if (!n.window) return;
+  if (!n.canvas || n.canvas->w != n.w || n.canvas->h != n.h) {
+    if (n.canvas) SDL_FreeSurface(n.canvas);
+    n.canvas = SDL_CreateRGBSurfaceWithFormat(0, n.w, n.h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!n.canvas) return;
+  }
+  paintForm(app, f, n.canvas);
+
+  if (n.shaped && f.transparentColorKey) {
+    const Colour key = *f.transparentColorKey;
+    const Uint32 keyPixel = SDL_MapRGB(n.canvas->format, key.r, key.g, key.b);
+    std::vector<Uint8> mask(static_cast<std::size_t>(n.w) * static_cast<std::size_t>(n.h));
+    for (int y = 0; y < n.h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(n.canvas->pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * n.canvas->pitch);
+      for (int x = 0; x < n.w; ++x) mask[static_cast<std::size_t>(y) * n.w + x] = (row[x] & 0x00FFFFFFu) == keyPixel;
+    }
+    if (mask != n.keyMask) {
+      SDL_WindowShapeMode mode;
+      mode.mode = ShapeModeColorKey;
+      mode.parameters.colorKey = SDL_Color{key.r, key.g, key.b, 255};
+      if (SDL_SetWindowShape(n.window, n.canvas, &mode) != 0) SDL_Log("window shape: %s", SDL_GetError());
+      n.keyMask = std::move(mask);
+      if (!n.placed) {
+        SDL_SetWindowPosition(n.window, f.left, f.top);
+        n.x = f.left;
+        n.y = f.top;
+        n.placed = true;
+      }
+    }
+  }
+
+  if (SDL_Surface* ws = SDL_GetWindowSurface(n.window)) {
+    SDL_BlitSurface(n.canvas, nullptr, ws, nullptr);
+    SDL_UpdateWindowSurface(n.window);
+  }
+}
+
+void Access::updateTextInput(App& app) {
+  App::Backend& b = *app.backend_;
+  if (!b.video) return;
+  Form* f = b.active;
+  const bool want = f && f->visible() && ((f->focused() && f->focused()->focusable()) || f->onKeyPress);
+  if (want == b.textInput) return;
+  b.textInput = want;
+  if (want) SDL_StartTextInput();
+  else SDL_StopTextInput();
+}
+
+void Access::repaintAll(App& app) {
+  App::Backend& b = *app.backend_;
+  updateTextInput(app);
+  if (!b.video || !b.dirty) {
+    b.dirty = false;
+    return;
+  }
+  b.dirty = false;
+  for (Form* f : app.forms_) {
+    if (f->visible_ && f->native_->window) present(app, *f);
+  }
+}
+
+}  // namespace detail
+}  // namespace ui
