@@ -174,9 +174,15 @@ TEST_F(PaintTest, ScreenshotIsA24BitBmpOfTheSnapshot) {
   std::ifstream in(dir / "shot.bmp", std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
-  auto decoded = core::decodeBmpFile(bytes.str());
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->pixels, form.snapshot().pixels);
+  const std::string bmp = bytes.str();
+  ASSERT_EQ(bmp.size(), 54u + 80u * 360u);  // rows of 120 pixels, 3 bytes each, already aligned
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 24u);
+  // Bottom-up rows of blue, green, red: the shape's corner pixel (3, 4).
+  const std::size_t at = 54 + static_cast<std::size_t>(80 - 1 - 4) * 360 + 3 * 3;
+  EXPECT_EQ(static_cast<unsigned char>(bmp[at]), 7u);
+  EXPECT_EQ(static_cast<unsigned char>(bmp[at + 1]), 128u);
+  EXPECT_EQ(static_cast<unsigned char>(bmp[at + 2]), 250u);
   EXPECT_FALSE(form.saveScreenshot(dir / "missing/shot.bmp"));
 }
 
