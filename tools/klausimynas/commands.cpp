@@ -1,0 +1,556 @@
+#include "commands.h"
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+
+#include "banks.h"
+#include "core/cp1257.h"
+#include "core/files.h"
+#include "core/line_list.h"
+#include "core/question.h"
+#include "csv.h"
+#include "source_format.h"
+#include "text_util.h"
+
+namespace klausimynas {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<const char*, 6> kCsvColumns = {"lygis",      "klausimas",  "atsakymas1",
+                                                    "atsakymas2", "atsakymas3", "teisingas"};
+enum CsvColumn { kLevelCol, kQuestionCol, kAnswer1Col, kAnswer2Col, kAnswer3Col, kCorrectCol };
+
+std::string join(const std::string& dir, const std::string& name) { return (fs::path(dir) / name).string(); }
+
+bool pathExists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(fs::path(path), ec);
+}
+
+void report(std::ostream& err, const std::vector<Problem>& problems) {
+  for (const auto& p : problems) err << FormatProblem(p) << "\n";
+}
+
+int refuse(std::ostream& err, const std::vector<Problem>& problems) {
+  report(err, problems);
+  err << "Atsisakyta: niekas neįrašyta.\n";
+  return kExitRefused;
+}
+
+// The whole file, or nullopt with the reason added to `problems`.
+std::optional<std::string> readFile(const std::string& path, std::vector<Problem>& problems) {
+  if (!core::fileExists(path)) {
+    problems.push_back({path, 0, "failas nerastas"});
+    return std::nullopt;
+  }
+  try {
+    return core::readWholeFile(path);
+  } catch (const core::FileError& e) {
+    problems.push_back({path, 0, core::toUtf8(e.what())});
+    return std::nullopt;
+  }
+}
+
+std::optional<core::LineList> loadBank(const std::string& path, std::vector<Problem>& problems) {
+  if (!core::fileExists(path)) {
+    problems.push_back({path, 0, "failas nerastas"});
+    return std::nullopt;
+  }
+  core::LineList bank;
+  try {
+    bank.loadFromFile(path);
+  } catch (const core::FileError& e) {
+    problems.push_back({path, 0, core::toUtf8(e.what())});
+    return std::nullopt;
+  }
+  return bank;
+}
+
+bool makeDir(const std::string& dir, std::vector<Problem>& problems) {
+  std::error_code ec;
+  fs::create_directories(fs::path(dir), ec);
+  if (ec || !core::dirExists(dir)) {
+    problems.push_back({dir, 0, "nepavyko sukurti aplanko: " + ec.message()});
+    return false;
+  }
+  return true;
+}
+
+// Writes every (path, text) or stops at the first failure, reporting it.
+bool writeAll(const std::vector<std::pair<std::string, std::string>>& files, std::ostream& err) {
+  for (const auto& [path, text] : files) {
+    try {
+      core::writeFileAtomic(path, text);
+    } catch (const core::FileError& e) {
+      err << core::toUtf8(e.what()) << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+int encode(const std::string& sourcesDir, const std::string& gameDir, std::ostream& out, std::ostream& err) {
+  std::vector<Problem> problems;
+  std::vector<std::pair<std::string, std::string>> files;
+  int total = 0;
+  for (int level = 1; level <= 7; ++level) {
+    const std::string path = join(sourcesDir, SourceFileName(level));
+    const auto text = readFile(path, problems);
+    if (!text) continue;
+    const SourceFile src = ParseSource(*text, path);
+    if (!src.problems.empty()) {
+      problems.insert(problems.end(), src.problems.begin(), src.problems.end());
+      continue;
+    }
+    std::vector<core::Question> questions;
+    for (const auto& r : src.records) questions.push_back(r.q);
+    std::string why;
+    const auto bank = EncodeBank(questions, level, &why);
+    if (!bank) {
+      problems.push_back({path, 0, why});
+      continue;
+    }
+    const std::string bankPath = core::QuestionFilePath(gameDir, level);
+    // What we write must pass what the game checks; anything else is a fault of this tool.
+    const auto own = CheckBank(*bank, level, bankPath);
+    if (!own.empty()) {
+      for (const auto& p : own) problems.push_back({p.file, p.line, "vidinė klaida: " + p.message});
+      continue;
+    }
+    files.emplace_back(bankPath, bank->text());
+    total += bank->count();
+  }
+  if (!problems.empty()) return refuse(err, problems);
+  if (!makeDir(join(gameDir, "kls"), problems)) return refuse(err, problems);
+  if (!writeAll(files, err)) return kExitRefused;
+  out << "Užkoduota: 7 failai, " << total << " klausimų, į " << join(gameDir, "kls") << "\n";
+  return kExitOk;
+}
+
+int decode(const std::string& gameDir, const std::string& sourcesDir, bool force, std::ostream& out,
+           std::ostream& err) {
+  std::vector<Problem> problems;
+  std::vector<std::pair<std::string, std::string>> files;
+  int total = 0;
+  for (int level = 1; level <= 7; ++level) {
+    const std::string bankPath = core::QuestionFilePath(gameDir, level);
+    const auto bank = loadBank(bankPath, problems);
+    if (!bank) continue;
+    const DecodedBank decoded = DecodeBank(*bank, bankPath);
+    if (!decoded.problems.empty()) {
+      problems.insert(problems.end(), decoded.problems.begin(), decoded.problems.end());
+      continue;
+    }
+    const std::string target = join(sourcesDir, SourceFileName(level));
+    if (!force && pathExists(target)) {
+      problems.push_back({target, 0, "failas jau yra; norėdami jį perrašyti, pridėkite --perrasyti"});
+      continue;
+    }
+    std::string text = SourceHeader(level);
+    for (std::size_t i = 0; i < decoded.questions.size(); ++i) {
+      if (i > 0) text += "\n";
+      text += FormatRecord(decoded.questions[i]);
+    }
+    files.emplace_back(target, std::move(text));
+    total += static_cast<int>(decoded.questions.size());
+  }
+  if (!problems.empty()) return refuse(err, problems);
+  if (!makeDir(sourcesDir, problems)) return refuse(err, problems);
+  if (!writeAll(files, err)) return kExitRefused;
+  out << "Iškoduota: 7 failai, " << total << " klausimų, į " << sourcesDir << "\n";
+  return kExitOk;
+}
+
+int check(const std::string& gameDir, std::ostream& out, std::ostream& err) {
+  const auto startup = core::ValidateQuestionFiles(gameDir);
+  if (!startup.ok)
+    err << "Žaidimas nepasileistų ir parodytų: " << core::toUtf8(startup.line1) << " / " << core::toUtf8(startup.line2)
+        << "\n";
+  std::vector<Problem> problems;
+  for (int level = 1; level <= 7; ++level) {
+    const std::string bankPath = core::QuestionFilePath(gameDir, level);
+    const auto bank = loadBank(bankPath, problems);
+    if (!bank) continue;
+    const auto found = CheckBank(*bank, level, bankPath);
+    problems.insert(problems.end(), found.begin(), found.end());
+  }
+  report(err, problems);
+  if (!startup.ok || !problems.empty()) {
+    err << "Klausimų failai netvarkingi.\n";
+    return kExitRefused;
+  }
+  out << "Gerai: 7 failai, " << startup.total << " klausimų.\n";
+  return kExitOk;
+}
+
+struct Incoming {
+  int level = 0;
+  int line = 0;
+  core::Question q;
+};
+
+// A source file split into lines so that single records can be replaced and new ones appended
+// without touching the comments and layout around them.
+struct SourceLines {
+  bool bom = false;
+  std::string eol = "\n";
+  std::vector<std::string> lines;
+
+  static SourceLines split(std::string_view text) {
+    SourceLines s;
+    const std::string_view body = StripBom(text);
+    s.bom = body.size() != text.size();
+    const std::size_t nl = body.find('\n');
+    if (nl != std::string_view::npos && nl > 0 && body[nl - 1] == '\r') s.eol = "\r\n";
+    std::string_view rest = body;
+    while (!rest.empty()) {
+      const std::size_t n = rest.find('\n');
+      std::string_view line = rest.substr(0, n);
+      rest = n == std::string_view::npos ? std::string_view{} : rest.substr(n + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      s.lines.emplace_back(line);
+    }
+    return s;
+  }
+
+  void appendBlock(const std::string& block) {
+    if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+    std::string_view rest = block;
+    while (!rest.empty()) {
+      const std::size_t n = rest.find('\n');
+      lines.emplace_back(rest.substr(0, n));
+      rest = n == std::string_view::npos ? std::string_view{} : rest.substr(n + 1);
+    }
+  }
+
+  std::string text() const {
+    std::string t = bom ? std::string(kUtf8Bom) : std::string();
+    for (const auto& l : lines) t += l + eol;
+    return t;
+  }
+};
+
+int import(const std::string& csvPath, const std::string& sourcesDir, std::optional<int> forcedLevel,
+           std::ostream& out, std::ostream& err) {
+  std::vector<Problem> problems;
+  const auto text = readFile(csvPath, problems);
+  if (!text) return refuse(err, problems);
+  const CsvTable table = ParseCsv(*text, csvPath);
+  if (table.problem) return refuse(err, {*table.problem});
+  if (table.rows.empty()) return refuse(err, {{csvPath, 0, "faile nėra net antraštės eilutės"}});
+
+  // Columns are found by name, so a spreadsheet may reorder them.
+  std::array<int, kCsvColumns.size()> column;
+  column.fill(-1);
+  const CsvRow& header = table.rows.front();
+  for (std::size_t i = 0; i < header.cells.size(); ++i) {
+    const std::string name = AsciiLower(Trim(header.cells[i]));
+    if (name.empty()) continue;
+    bool known = false;
+    for (std::size_t c = 0; c < kCsvColumns.size(); ++c) {
+      if (name != kCsvColumns[c]) continue;
+      known = true;
+      if (column[c] >= 0) problems.push_back({csvPath, header.line, "stulpelis „" + name + "“ pakartotas"});
+      column[c] = static_cast<int>(i);
+    }
+    if (!known) problems.push_back({csvPath, header.line, "nežinomas stulpelis „" + std::string(Trim(header.cells[i])) + "“"});
+  }
+  for (std::size_t c = 0; c < kCsvColumns.size(); ++c) {
+    if (column[c] < 0 && !(c == kLevelCol && forcedLevel))
+      problems.push_back({csvPath, header.line, std::string("trūksta stulpelio „") + kCsvColumns[c] + "“"});
+  }
+  if (!problems.empty()) return refuse(err, problems);
+  const std::size_t width = header.cells.size();
+
+  std::vector<Incoming> incoming;
+  std::map<std::pair<int, std::string>, int> seen;  // (level, question key) -> CSV line
+  for (std::size_t r = 1; r < table.rows.size(); ++r) {
+    const CsvRow& row = table.rows[r];
+    auto fault = [&](std::string message) { problems.push_back({csvPath, row.line, std::move(message)}); };
+    if (row.cells.size() < width) {
+      fault("trūksta laukų: yra " + std::to_string(row.cells.size()) + ", reikia " + std::to_string(width));
+      continue;
+    }
+    bool extra = false;
+    for (std::size_t i = width; i < row.cells.size(); ++i) extra = extra || !Trim(row.cells[i]).empty();
+    if (extra) {
+      fault("per daug laukų: yra " + std::to_string(row.cells.size()) + ", reikia " + std::to_string(width));
+      continue;
+    }
+    auto cell = [&](CsvColumn c) { return CsvCellValue(Trim(row.cells[static_cast<std::size_t>(column[c])])); };
+    Incoming in;
+    in.line = row.line;
+    if (forcedLevel) {
+      in.level = *forcedLevel;
+    } else {
+      const std::string l = cell(kLevelCol);
+      if (l.size() != 1 || l[0] < '1' || l[0] > '7') {
+        fault("lygis turi būti nuo 1 iki 7, o ne „" + l + "“");
+        continue;
+      }
+      in.level = l[0] - '0';
+    }
+    const std::string c = cell(kCorrectCol);
+    if (c.size() != 1 || c[0] < '1' || c[0] > '3') {
+      fault("teisingo atsakymo numeris turi būti 1, 2 arba 3, o ne „" + c + "“");
+      continue;
+    }
+    in.q.correct = c[0] - '0';
+    bool ok = true;
+    for (int f = kQuestionCol; f <= kAnswer3Col && ok; ++f) {
+      const std::string value = cell(static_cast<CsvColumn>(f));
+      if (value.find_first_of("\r\n") != std::string::npos) {
+        fault(std::string("langelyje „") + kCsvColumns[static_cast<std::size_t>(f)] +
+              "“ yra eilutės lūžis; klausimas ir atsakymai turi būti vienoje eilutėje");
+        ok = false;
+        break;
+      }
+      std::string reason;
+      auto converted = ToBankText(value, &reason);
+      if (!converted) {
+        fault(std::string(kCsvColumns[static_cast<std::size_t>(f)]) + ": " + reason);
+        ok = false;
+        break;
+      }
+      if (f == kQuestionCol) in.q.text = std::move(*converted);
+      else in.q.answers[f - kAnswer1Col] = std::move(*converted);
+    }
+    if (!ok) continue;
+    if (auto why = QuestionFault(in.q)) {
+      fault(*why);
+      continue;
+    }
+    const auto [it, inserted] = seen.emplace(std::make_pair(in.level, core::QuestionTextKey(in.q.text)), row.line);
+    if (!inserted) {
+      fault("klausimas kartojasi (jau yra " + std::to_string(it->second) + " eilutėje)");
+      continue;
+    }
+    incoming.push_back(std::move(in));
+  }
+  if (!problems.empty()) return refuse(err, problems);
+
+  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::string> summary;
+  std::vector<std::string> notes;
+  for (int level = 1; level <= 7; ++level) {
+    std::vector<const Incoming*> rows;
+    for (const auto& in : incoming) {
+      if (in.level == level) rows.push_back(&in);
+    }
+    if (rows.empty()) continue;
+    const std::string path = join(sourcesDir, SourceFileName(level));
+    SourceLines lines;
+    SourceFile src;
+    if (pathExists(path)) {
+      const auto existing = readFile(path, problems);
+      if (!existing) continue;
+      src = ParseSource(*existing, path);
+      if (!src.problems.empty()) {
+        problems.insert(problems.end(), src.problems.begin(), src.problems.end());
+        problems.push_back({path, 0, "pirmiausia pataisykite šį failą, tada importuokite"});
+        continue;
+      }
+      lines = SourceLines::split(*existing);
+    } else {
+      lines = SourceLines::split(SourceHeader(level));
+    }
+    std::map<std::string, std::size_t> byKey;
+    for (std::size_t i = 0; i < src.records.size(); ++i) byKey.emplace(core::QuestionTextKey(src.records[i].q.text), i);
+    int added = 0, updated = 0, unchanged = 0;
+    std::vector<core::Question> result;
+    for (const auto& r : src.records) result.push_back(r.q);
+    for (const Incoming* in : rows) {
+      const auto found = byKey.find(core::QuestionTextKey(in->q.text));
+      if (found == byKey.end()) {
+        lines.appendBlock(FormatRecord(in->q));
+        result.push_back(in->q);
+        ++added;
+        continue;
+      }
+      const Record& rec = src.records[found->second];
+      if (rec.q == in->q) {
+        ++unchanged;
+        continue;
+      }
+      // The same question with other answers: the spreadsheet is the newer word.
+      const std::string block = FormatRecord(in->q);
+      std::size_t start = 0;
+      for (int f = 0; f < kFieldCount; ++f) {
+        const std::size_t end = block.find('\n', start);
+        lines.lines[static_cast<std::size_t>(rec.fieldLines[f] - 1)] = block.substr(start, end - start);
+        start = end + 1;
+      }
+      result[found->second] = in->q;
+      ++updated;
+    }
+    if (result.size() > static_cast<std::size_t>(core::kMaxBankLines)) {
+      problems.push_back({path, 0, "po importo būtų " + std::to_string(result.size()) +
+                                       " klausimų, o viename lygyje gali būti daugiausia " +
+                                       std::to_string(core::kMaxBankLines)});
+      continue;
+    }
+    std::string newText = lines.text();
+    // The file we are about to write must read back as exactly the merged questions.
+    const SourceFile again = ParseSource(newText, path);
+    bool same = again.problems.empty() && again.records.size() == result.size();
+    for (std::size_t i = 0; same && i < result.size(); ++i) same = again.records[i].q == result[i];
+    if (!same) {
+      problems.push_back({path, 0, "vidinė klaida: sujungtas failas neatitinka klausimų"});
+      continue;
+    }
+    std::string why;
+    if (!BankOrder(result, level, &why))
+      notes.push_back(path + ": pastaba: encode kol kas atsisakytų: " + why);
+    if (added + updated > 0) files.emplace_back(path, std::move(newText));
+    summary.push_back(path + ": pridėta " + std::to_string(added) + ", atnaujinta " + std::to_string(updated) +
+                      ", nepakeista " + std::to_string(unchanged));
+  }
+  if (!problems.empty()) return refuse(err, problems);
+  if (!files.empty() && !makeDir(sourcesDir, problems)) return refuse(err, problems);
+  if (!writeAll(files, err)) return kExitRefused;
+  for (const auto& s : summary) out << s << "\n";
+  for (const auto& n : notes) err << n << "\n";
+  return kExitOk;
+}
+
+int exportCsv(const std::string& sourcesDir, const std::string& csvPath, bool force, std::ostream& out,
+              std::ostream& err) {
+  std::vector<Problem> problems;
+  if (!force && pathExists(csvPath))
+    return refuse(err, {{csvPath, 0, "failas jau yra; norėdami jį perrašyti, pridėkite --perrasyti"}});
+  std::string csv(kUtf8Bom);
+  for (std::size_t c = 0; c < kCsvColumns.size(); ++c) csv += std::string(c ? "," : "") + kCsvColumns[c];
+  csv += "\r\n";
+  int total = 0, files = 0;
+  for (int level = 1; level <= 7; ++level) {
+    const std::string path = join(sourcesDir, SourceFileName(level));
+    if (!pathExists(path)) continue;
+    const auto text = readFile(path, problems);
+    if (!text) continue;
+    ++files;
+    const SourceFile src = ParseSource(*text, path);
+    if (!src.problems.empty()) {
+      problems.insert(problems.end(), src.problems.begin(), src.problems.end());
+      continue;
+    }
+    for (const auto& r : src.records) {
+      csv += CsvField(std::to_string(level)) + "," + CsvField(core::toUtf8(r.q.text));
+      for (const auto& a : r.q.answers) csv += "," + CsvField(core::toUtf8(a));
+      csv += "," + CsvField(std::to_string(r.q.correct)) + "\r\n";
+      ++total;
+    }
+  }
+  if (files == 0) problems.push_back({sourcesDir, 0, "nerastas nė vienas šaltinio failas k1.txt–k7.txt"});
+  if (!problems.empty()) return refuse(err, problems);
+  if (!writeAll({{csvPath, csv}}, err)) return kExitRefused;
+  out << "Eksportuota " << total << " klausimų į " << csvPath << "\n";
+  return kExitOk;
+}
+
+int usage(std::ostream& err, const std::string& message) {
+  err << "klausimynas: " << message << "\nPagalba: klausimynas --help\n";
+  return kExitUsage;
+}
+
+}  // namespace
+
+std::string HelpText() {
+  return R"(klausimynas – ProtoVartijos klausimų failų įrankis
+
+Naudojimas:
+  klausimynas encode <šaltinių-aplankas> <žaidimo-aplankas>
+      Užkoduoja šaltinius k1.txt–k7.txt į <žaidimo-aplankas>/kls/k1.kls–k7.kls.
+      Jei bent viename šaltinyje yra klaida, nurodo failą ir eilutę ir nieko neįrašo.
+  klausimynas decode <žaidimo-aplankas> <šaltinių-aplankas> [--perrasyti]
+      Atkuria šaltinius k1.txt–k7.txt iš kls/k1.kls–k7.kls.
+      Esamų šaltinių neperrašo, nebent nurodyta --perrasyti.
+  klausimynas check <žaidimo-aplankas>
+      Patikrina klausimų failus taip, kaip žaidimas (paleidžiant ir pereinant į lygį),
+      ir ar kiekviena eilutė teisingai iškoduojama.
+  klausimynas import <failas.csv> <šaltinių-aplankas> [--level N]
+      Prideda CSV eilutes prie šaltinių. Antraštė:
+        lygis,klausimas,atsakymas1,atsakymas2,atsakymas3,teisingas
+      Su --level N visi klausimai eina į N lygį (stulpelis lygis tada nebūtinas).
+      Jau esantis klausimas su kitais atsakymais atnaujinamas vietoje.
+  klausimynas export <šaltinių-aplankas> <failas.csv> [--perrasyti]
+      Įrašo visus šaltinių klausimus į CSV failą (UTF-8), kurį atveria skaičiuoklė.
+  klausimynas --help
+      Ši pagalba.
+
+Šaltinio formatas (UTF-8, įrašai skiriami tuščia eilute, # eilutės – komentarai):
+  Klausimas: Kuri upė yra ilgiausia Lietuvoje?
+  1: Nemunas
+  2: Neris
+  3: Venta
+  Teisingas: 1
+
+Išėjimo kodai: 0 – atlikta, 1 – atsisakyta dėl klaidų (niekas neįrašyta), 2 – netinkamas naudojimas.
+
+In English: the question bank tool. encode turns the readable sources into the game's bank
+files, decode turns them back, check runs the game's own checks, import/export exchange
+questions with a spreadsheet as CSV. Nothing is written when any input is faulty.
+)";
+}
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << HelpText();
+    return kExitUsage;
+  }
+  const std::string& cmd = args[0];
+  if (cmd == "--help" || cmd == "-h" || cmd == "help" || cmd == "pagalba") {
+    out << HelpText();
+    return kExitOk;
+  }
+  // Positional arguments and the two options.
+  std::vector<std::string> pos;
+  bool force = false;
+  std::optional<int> level;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--perrasyti" || a == "--force") {
+      force = true;
+    } else if (a == "--level" || a == "--lygis") {
+      if (i + 1 >= args.size()) return usage(err, a + " reikia lygio numerio 1–7");
+      const std::string& v = args[++i];
+      if (v.size() != 1 || v[0] < '1' || v[0] > '7') return usage(err, "lygis turi būti nuo 1 iki 7, o ne „" + v + "“");
+      level = v[0] - '0';
+    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      return usage(err, "nežinoma parinktis " + a);
+    } else {
+      pos.push_back(a);
+    }
+  }
+  auto want = [&](std::size_t n) { return pos.size() == n; };
+  const bool forceOk = cmd == "decode" || cmd == "export";
+  if (force && !forceOk) return usage(err, "--perrasyti tinka tik decode ir export komandoms");
+  if (level && cmd != "import") return usage(err, "--level tinka tik import komandai");
+  if (cmd == "encode") {
+    if (!want(2)) return usage(err, "encode reikia dviejų aplankų: šaltinių ir žaidimo");
+    return encode(pos[0], pos[1], out, err);
+  }
+  if (cmd == "decode") {
+    if (!want(2)) return usage(err, "decode reikia dviejų aplankų: žaidimo ir šaltinių");
+    return decode(pos[0], pos[1], force, out, err);
+  }
+  if (cmd == "check") {
+    if (!want(1)) return usage(err, "check reikia žaidimo aplanko");
+    return check(pos[0], out, err);
+  }
+  if (cmd == "import") {
+    if (!want(2)) return usage(err, "import reikia CSV failo ir šaltinių aplanko");
+    return import(pos[0], pos[1], level, out, err);
+  }
+  if (cmd == "export") {
+    if (!want(2)) return usage(err, "export reikia šaltinių aplanko ir CSV failo");
+    return exportCsv(pos[0], pos[1], force, out, err);
+  }
+  return usage(err, "nežinoma komanda „" + cmd + "“");
+}
+
+}  // namespace klausimynas
