@@ -235,7 +235,7 @@ struct SourceLines {
   }
 };
 
-int import(const std::string& csvPath, const std::string& sourcesDir, std::optional<int> forcedLevel,
+int importCsv(const std::string& csvPath, const std::string& sourcesDir, std::optional<int> forcedLevel,
            std::ostream& out, std::ostream& err) {
   std::vector<Problem> problems;
   const auto text = readFile(csvPath, problems);
@@ -544,7 +544,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (cmd == "import") {
     if (!want(2)) return usage(err, "import reikia CSV failo ir šaltinių aplanko");
-    return import(pos[0], pos[1], level, out, err);
+    return importCsv(pos[0], pos[1], level, out, err);
   }
   if (cmd == "export") {
     if (!want(2)) return usage(err, "export reikia šaltinių aplanko ir CSV failo");
