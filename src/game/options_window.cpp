@@ -1,16 +1,284 @@
 #include "game/options_window.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include "core/cp1257.h"
+#include "core/game_config.h"
+#include "core/key_names.h"
+#include "core/plain_letters.h"
+#include "game/credits_window.h"
+#include "game/exit_dialog.h"
+#include "game/main_window.h"
+#include "game/result_window.h"
+#include "game/saved_games_window.h"
+#include "game/skin_window.h"
 
 namespace game {
 
-Toptions::Toptions(Game& game) : GameDialog(game, "options", 513, 273, core::cp(" [?] Parametrų nustatymai")) {
-  Label1.onClick = [this] { hide(); };
+namespace {
+
+constexpr ui::Colour kHeadingText = ui::rgb(221, 221, 221);
+constexpr ui::Colour kExplanationText = ui::rgb(160, 160, 160);
+
+// Captions the key labels carry until the player chooses other keys.
+constexpr std::array<const char*, 5> kDesignCaptions = {"1", "2", "3", "T", "N"};
+
+// For each key label, the labels of its group compared after a new key is chosen, in order.
+// Answers form one group, yes / no the other, so one key may serve an answer and yes or no.
+const std::array<std::vector<int>, 5> kGroupPeers = {{{1, 2}, {0, 2}, {1, 0}, {4}, {3}}};
+
+// Where the capture window stands relative to the pointer.
+constexpr int kCaptureLeftOfPointer = 95;
+constexpr int kCaptureAbovePointer = 35;
+
+ui::CheckBox& addCheckBox(ui::Form& f, const std::string& name, const std::string& caption, int l, int t,
+                          int w) {
+  auto& box = f.add<ui::CheckBox>(name);
+  box.setBounds(l, t, w, 17);
+  box.caption = caption;
+  box.font.colour = kHeadingText;
+  return box;
 }
-void Toptions::GeraiClick() { hide(); }
 
-Tklavisas::Tklavisas(Game& game) : GameDialog(game, "klavisas", 225, 49, core::cp(" [?] Klavišo pasirinkimas")) {}
+}  // namespace
 
-void ApplyPlainCaptions(Game&) {}
+// ---- Toptions --------------------------------------------------------------------------------
+
+Toptions::Toptions(Game& game)
+    : GameDialog(game, "options", 513, 273, core::cp(" [?] Parametrų nustatymai")),
+      Box2(addCheckBox(*this, "Box2", "Rodyti Lietuviskas raides", 12, 26, 233)),
+      Label3(addBoxLabel(*this, "Label3",
+                         core::cp("Radziu \"ą č ę\" ir pan. rodymas. Jei vietoj Lietuvisku raidziu matote "
+                                  "\"heroglifus\",  isjunkite si parametra. Kitais atvejais to daryti "
+                                  "nepatartina."),
+                         32, 46, 221, 60, kExplanationText)),
+      Box1(addCheckBox(*this, "Box1", "AlphaBlend efektas", 268, 26, 233)),
+      Label2(addBoxLabel(*this, "Label2",
+                         core::cp("Tik greitiems kompiuteriams. Šio efekto deka, vaikštant po meniu, langai "
+                                  "gražiau persimaino (Tik naudojant win2000/me/xp, kitais atvejais "
+                                  "nepatartina)."),
+                         288, 46, 217, 60, kExplanationText)),
+      Shape3(addShape(*this, "Shape3", 0, 112, 513, 121)),
+      Label7(addLabel(*this, "Label7", core::cp("Žaidimo valdymas klaviatūra"), 12, 120, kHeadingText)),
+      Label6(addLabel(*this, "Label6", "Atsakymas nr. 1:", 32, 146)),
+      Label8(addLabel(*this, "Label8", "Atsakymas nr. 2:", 32, 170)),
+      Label9(addLabel(*this, "Label9", "Atsakymas nr. 3:", 32, 194)),
+      Label12(addLabel(*this, "Label12", core::cp("Taip / Tęsti:"), 288, 146)),
+      Label13(addLabel(*this, "Label13", "Ne:", 288, 170)),
+      key1(addButton(*this, "Shape6", "Label10", "1", 136, 144, 105, 17)),
+      key2(addButton(*this, "Shape7", "Label14", "2", 136, 168, 105, 17)),
+      key3(addButton(*this, "Shape8", "Label15", "3", 136, 192, 105, 17)),
+      keyYes(addButton(*this, "Shape10", "Label17", "T", 392, 144, 105, 17)),
+      keyNo(addButton(*this, "N", "Label18", "N", 392, 168, 105, 17)),
+      defaults(addButton(*this, "Shape4", "Label5", "Pagrindiniai parametrai", 8, 244, 153, 17)),
+      gerai(addButton(*this, "Shape5", "Label4", "Gerai", 416, 244, 89, 17)),
+      Label10(key1.label),
+      Label14(key2.label),
+      Label15(key3.label),
+      Label17(keyYes.label),
+      Label18(keyNo.label),
+      Label5(defaults.label),
+      Label4(gerai.label) {
+  Label7.font.bold = true;
+  Shape3.pen = g.ButtonColour();
+  Box1.checked = g.cfg.AlphaBlendOn == 1;
+  Box2.checked = g.cfg.LettersOn == 1;
+  if (g.form1) centreOver(*g.form1);
+
+  onShow = [this] { FormShow(); };
+  // The window is left only through "Gerai", which saves what it shows.
+  onCloseQuery = [] { return false; };
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Shape3}) dragBy(*c);
+
+  const auto labels = keyLabels();
+  for (int i = 0; i < 5; ++i) {
+    ui::Label& lab = *labels[static_cast<std::size_t>(i)];
+    // The capture window opens at the pointer; the press is where the pointer is.
+    lab.onMouseDown = [this, &lab](int, int x, int y) {
+      lastPress_ = ScreenPoint{left + lab.left + x, top + lab.top + y};
+    };
+    lab.onClick = [this, i] { KeyLabelClick(i); };
+  }
+  Label5.onClick = [this] { DefaultsClick(); };
+  Label4.onClick = [this] { GeraiClick(); };
+
+  LoadKeyConfig();
+}
+
+std::array<ui::Label*, 5> Toptions::keyLabels() const {
+  return {&Label10, &Label14, &Label15, &Label17, &Label18};
+}
+
+void Toptions::FormShow() {
+  paintFrame();
+  Shape3.brush = g.TableColour();
+  Shape3.pen = g.ButtonColour();
+  Box1.background = g.TableColour();
+  Box2.background = g.TableColour();
+  for (Button* b : {&defaults, &gerai, &key1, &key2, &key3, &keyNo, &keyYes}) b->shape.brush = g.ButtonColour();
+}
+
+void Toptions::LoadKeyConfig() {
+  const core::KeyConfigLoad loaded = core::LoadKeyConfig(g.path("\\key.cfg"));
+  const auto labels = keyLabels();
+  for (std::size_t k = 0; k < 5; ++k) {
+    if (!loaded.codes[k]) continue;
+    g.cfg.KeyCodes[k] = *loaded.codes[k];
+    labels[k]->setCaption(core::KeyNameOf(*loaded.codes[k]));
+  }
+  // A damaged file is reported; the window is still made, with what could be read.
+  if (!loaded.error.empty()) g.app.showError(loaded.error);
+}
+
+void Toptions::SaveKeyConfig() {
+  const auto labels = keyLabels();
+  for (std::size_t k = 0; k < 5; ++k) g.cfg.KeyCodes[k] = core::KeyCodeOf(labels[k]->caption);
+  core::SaveKeyConfig(g.path("\\key.cfg"), g.cfg.KeyCodes);
+}
+
+void Toptions::KeyLabelClick(int index) {
+  const std::string name = g.klavisas->Capture(lastPress_);
+  lastPress_.reset();
+  const auto labels = keyLabels();
+  labels[static_cast<std::size_t>(index)]->setCaption(name);
+  for (int peer : kGroupPeers[static_cast<std::size_t>(index)]) {
+    ui::Label& other = *labels[static_cast<std::size_t>(peer)];
+    if (other.caption == name) other.setCaption("");
+  }
+}
+
+void Toptions::DefaultsClick() {
+  Box2.checked = true;
+  Box1.checked = false;
+  const auto labels = keyLabels();
+  for (std::size_t k = 0; k < 5; ++k) labels[k]->setCaption(kDesignCaptions[k]);
+}
+
+void Toptions::GeraiClick() {
+  // game.cfg first: when it cannot be read or written the error box reports it, this handler
+  // stops here, nothing in memory has changed and the window stays open.
+  core::RewriteGameConfig(g.path("\\game.cfg"), {"alphablend", "lt"},
+                          {Box1.checked ? "alphablend=1" : "alphablend=0", Box2.checked ? "lt=1" : "lt=0"});
+
+  if (Box1.checked) {
+    g.cfg.AlphaBlendOn = 1;
+    // The curtain must already lie over the main window when the next fade starts.
+    g.form1->PrimeCurtain();
+  } else {
+    g.cfg.AlphaBlendOn = 0;
+  }
+
+  bool restartDue = false;
+  if (Box2.checked) {
+    // Stripped captions cannot be given their letters back in place: only a new run can.
+    restartDue = g.cfg.LettersOn == 0;
+    g.cfg.LettersOn = 1;
+  } else {
+    // Any value but 0 shows the letters, so any such value means the captions still have them.
+    const bool lettersShown = g.cfg.LettersOn != 0;
+    g.cfg.LettersOn = 0;
+    if (lettersShown) ApplyPlainCaptions(g);
+  }
+
+  SaveKeyConfig();
+  hide();
+  if (restartDue) g.restartProgram();
+}
+
+// ---- Tklavisas -------------------------------------------------------------------------------
+
+Tklavisas::Tklavisas(Game& game)
+    : GameDialog(game, "klavisas", 225, 49, core::cp(" [?] Klavišo pasirinkimas")),
+      Label2(addLabel(*this, "Label2", core::cp("Paspauskite norimą klaviatūros klavišą"), 8, 26,
+                      kHeadingText)) {
+  // Only a key with a name closes the window; a close request does not.
+  onCloseQuery = [] { return false; };
+  onKeyDown = [this](int vk) { FormKeyDown(vk); };
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2}) dragBy(*c);
+}
+
+std::string Tklavisas::Capture(std::optional<ScreenPoint> pointer) {
+  if (pointer) {
+    setPosition(pointer->x - kCaptureLeftOfPointer, pointer->y - kCaptureAbovePointer);
+  } else if (g.options) {
+    centreOver(*g.options);
+  }
+  g.st.CapturedKeyName.clear();
+  showModal();
+  return g.st.CapturedKeyName;
+}
+
+void Tklavisas::FormKeyDown(int vk) {
+  g.st.CapturedKeyName = core::KeyNameOf(vk);
+  if (!g.st.CapturedKeyName.empty()) hide();
+}
+
+// ---- The letter fallback over the captions ----------------------------------------------------
+
+namespace {
+
+void plain(std::string& text) { text = core::ToPlainLetters(text); }
+void plain(ui::Label& label) { label.setCaption(core::ToPlainLetters(label.caption)); }
+void plain(ui::CheckBox& box) { plain(box.caption); }
+
+// A control reached by its name, for windows whose members this code does not rely on; a
+// control that is not there is passed over.
+void plainByName(ui::Form* form, const char* name) {
+  if (!form) return;
+  ui::Control* c = form->find(name);
+  if (auto* label = dynamic_cast<ui::Label*>(c)) {
+    plain(*label);
+  } else if (auto* box = dynamic_cast<ui::CheckBox*>(c)) {
+    plain(*box);
+  }
+}
+
+}  // namespace
+
+void ApplyPlainCaptions(Game& g) {
+  plain(g.st.NotInTopQuestion);
+  plain(g.st.NextCycleQuestion);
+
+  if (TForm1* f = g.form1.get()) {
+    for (ui::Label* l : {&f->Label2, &f->Label3, &f->Label4, &f->Label5, &f->Label6, &f->Label7, &f->grizti,
+                         &f->saugot, &f->aa33, &f->sk_view})
+      plain(*l);
+  }
+
+  for (const char* name :
+       {"Label2", "Label3", "Label4", "Label5", "Label6", "Label18", "Label19", "Label20", "Label21", "Label22"})
+    plainByName(g.form12.get(), name);
+
+  if (TForm9* n = g.form9.get()) {
+    plain(n->Label2);
+    plain(n->nbox1);
+  }
+
+  if (Tiseit* e = g.iseit.get()) {
+    plain(e->Label3);
+    plain(e->Label6);
+    for (std::string& line : e->Memo1.lines) plain(line);
+  }
+
+  for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5"}) plainByName(g.loadas.get(), name);
+
+  if (Toptions* o = g.options.get()) {
+    plain(o->Label2);
+    plain(o->Label1);
+    plain(o->Label7);
+    plain(o->Label12);
+  }
+
+  if (TPROMTAS* p = g.promtas.get()) {
+    plain(p->Label2);
+    plain(p->Label4);
+  }
+
+  for (const char* name : {"gerasRez", "Label2", "Label3", "CheckBox1", "zAtsaukti"})
+    plainByName(g.rezultatas.get(), name);
+
+  plainByName(g.skin.get(), "Label2");
+}
 
 }  // namespace game
