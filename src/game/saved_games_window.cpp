@@ -1,12 +1,268 @@
 #include "game/saved_games_window.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
 #include "core/cp1257.h"
+#include "core/files.h"
+#include "core/line_list.h"
+#include "core/plain_letters.h"
+#include "core/points.h"
+#include "core/save_record.h"
+#include "game/main_window.h"
 
 namespace game {
 
-TLoadas::TLoadas(Game& game) : GameDialog(game, "Loadas", 273, 217, core::cp(" [?] Išsaugoti žaidimą")) {}
+namespace {
 
-void TLoadas::openToSave() {}
-void TLoadas::openToContinue() {}
+constexpr ui::Colour kFieldText = ui::clSilver;
+// Typed names stay far below the file system's 255-byte limit for one name, even with the
+// suffix of the temporary file a save is written through.
+constexpr int kMaxNameLength = 100;
+
+}  // namespace
+
+std::string TLoadas::SaveTitle() { return core::cp(" [?] Išsaugoti žaidimą"); }
+std::string TLoadas::ContinueTitle() { return core::cp(" [?] Tęsti išsaugotą žaidimą"); }
+std::string TLoadas::Notice() {
+  return core::cp(
+      "Dėmesio! Išsaugoto ir tęsiamo žaidimo rezultatas neturi teisės patekti į rezultatų lentelę "
+      "internete (dėl galimo sukčiavimo).");
+}
+std::string TLoadas::OverwriteQuestion(const std::string& name) {
+  return name + core::cp(" jau egzistuoja. Ar norite perrašyti?");
+}
+
+TLoadas::TLoadas(Game& game)
+    : GameDialog(game, "Loadas", 273, 217, SaveTitle()),
+      list(add<ui::FileListBox>("list")),
+      testi(addButton(*this, "Shape3", "Label2", core::cp("Tęsti"), 152, 40, 89, 17)),
+      trinti(addButton(*this, "Shape6", "Label6", "Trinti", 152, 32, 89, 17)),
+      Label5(addLabel(*this, "Label5", core::cp("Įveskite pavadinimą:"), 144, 56, ui::clSilver)),
+      Edit1(add<ui::Edit>("Edit1")),
+      issaugoti(addButton(*this, "Shape5", "Label4", core::cp("Išsaugoti"), 152, 104, 89, 17)),
+      atsaukti(addButton(*this, "Shape4", "Label3", core::cp("Atšaukti"), 152, 128, 89, 17)),
+      Shape7(addShape(*this, "Shape7", 0, 160, 273, 57)),
+      Label7(addBoxLabel(*this, "Label7", Notice(), 0, 160, 273, 57, ui::clSilver)),
+      Label2(testi.label),
+      Label3(atsaukti.label),
+      Label4(issaugoti.label),
+      Label6(trinti.label) {
+  list.setBounds(8, 28, 121, 121);
+  list.mask = "*.";
+  list.font.colour = kFieldText;
+  Edit1.setBounds(152, 72, 89, 19);
+  Edit1.text = "Zaidimas1";
+  Edit1.maxLength = kMaxNameLength;
+  Edit1.font.colour = kFieldText;
+
+  onShow = [this] { FormShow(); };
+  onActivate = [this] { FormActivate(); };
+  list.onClick = [this] { listClick(); };
+  Edit1.onKeyPress = [this](char& ch) { Edit1KeyPress(ch); };
+  Label4.onClick = [this] { Label4Click(); };
+  Label2.onClick = [this] { Label2Click(); };
+  Label6.onClick = [this] { Label6Click(); };
+  Label3.onClick = [this] { Label3Click(); };
+  // The notice text covers its panel, so it moves the window as the panel does.
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label1, &Shape7, &Label7})
+    dragBy(*c);
+}
+
+std::string TLoadas::folder() const { return g.path("\\svs"); }
+
+void TLoadas::setTitle(const std::string& title) {
+  Label1.setCaption(g.cfg.LettersOn == 0 ? core::ToPlainLetters(title) : title);
+}
+
+bool TLoadas::prepareFolder() {
+  std::error_code ec;
+  std::filesystem::create_directories(folder(), ec);
+  if (ec || !core::dirExists(folder())) {
+    g.message(core::cp("Nepavyko sukurti išsaugotų žaidimų aplanko: ") + core::pathForMessage(folder()));
+    return false;
+  }
+  return true;
+}
+
+void TLoadas::open(bool save) {
+  saveMode_ = save;
+  centreOver(*g.form1);
+  setTitle(save ? SaveTitle() : ContinueTitle());
+  testi.show(!save);
+  trinti.show(save);
+  Label5.visible = save;
+  Edit1.visible = save;
+  issaugoti.show(save);
+  atsaukti.show(true);
+  list.directory = folder();
+  if (!prepareFolder()) return;
+  showModal();
+}
+
+void TLoadas::openToSave() { open(true); }
+void TLoadas::openToContinue() { open(false); }
+
+void TLoadas::FormShow() {
+  paintFrame();
+  Shape7.brush = g.TableColour();
+  for (Button* b : {&testi, &atsaukti, &issaugoti, &trinti}) b->shape.brush = g.ButtonColour();
+  list.background = g.ButtonColour();
+  Edit1.background = g.FieldColour();
+}
+
+void TLoadas::FormActivate() {
+  // Focus entering the field selects the name, each time the window becomes active.
+  setFocus(nullptr);
+  if (Edit1.visible) setFocus(&Edit1);
+  list.update();
+}
+
+void TLoadas::listClick() {
+  if (list.itemIndex < 0 || list.itemIndex >= static_cast<int>(list.items.size())) return;
+  if (saveMode_) {
+    Edit1.text = list.items[static_cast<std::size_t>(list.itemIndex)];
+    setFocus(&Edit1);
+    Edit1.allSelected = !Edit1.text.empty();
+  } else {
+    testi.show(true);
+  }
+}
+
+void TLoadas::Edit1KeyPress(char& ch) {
+  if (!core::SaveNameCharAllowed(static_cast<unsigned char>(ch))) ch = 0;
+}
+
+void TLoadas::Label3Click() { hide(); }
+
+void TLoadas::Label6Click() {
+  const std::string file = list.fileName();
+  if (file.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  if (ec) g.message(core::cp("Nepavyko ištrinti failo: ") + core::pathForMessage(file));
+  list.update();
+}
+
+void TLoadas::Label4Click() {
+  TForm1& f = *g.form1;
+  GameState& st = g.st;
+  Edit1.text = core::CleanSaveName(Edit1.text);
+  const std::string name = Edit1.text;
+  // The name is the file's name on disk in UTF-8; it must come back as itself when listed.
+  const std::string diskName = core::toUtf8(name);
+  if (!core::IsPlainFileName(name) || core::fromUtf8(diskName) != name) {
+    g.message(core::cp("Šis pavadinimas netinka failo vardui: ") + name);
+    return;
+  }
+  if (!prepareFolder()) return;
+  const std::string target = folder() + "/" + diskName;
+
+  // Points or helps changed behind the game's back are not carried into a saved game.
+  try {
+    core::RequireIntact(st.RoundPoints);
+    core::RequireIntact(st.Help1Left);
+  } catch (const core::TamperDetected& e) {
+    g.message(e.what());
+    return;
+  }
+  core::SavedGame saved;
+  saved.cycle = st.Cycle;
+  saved.roundPoints = st.RoundPoints;
+  saved.help1Left = st.Help1Left;
+  saved.skipHelp = f.SkipHelpAvailable();
+  // Behind a level message the answers are hidden, but the question waiting there comes up
+  // with all three.
+  const bool levelMessage = f.Lentele.visible && f.inLevelPanel();
+  for (int n = 1; n <= 3; ++n) saved.answerShown[n - 1] = levelMessage || f.answerShown(n);
+  saved.questionNumber = core::StoredQuestionNumber(st.ShownQuestionIndex, f.LevelBank.count());
+  std::string record;
+  if (saved.cycle >= 1 && saved.cycle <= core::kMaxCycles && saved.roundPoints >= 0 &&
+      saved.roundPoints < core::kCyclePoints && saved.questionNumber >= 0)
+    record = core::BuildSaveRecord(saved);
+  // Never write a record that could not be continued.
+  std::string error;
+  if (record.empty() || !core::ParseSaveRecord(record, &error)) {
+    g.message(core::cp("Šio žaidimo dabar išsaugoti negalima."));
+    return;
+  }
+
+  st.DialogAnswer = 1;
+  const bool listed = std::find(list.items.begin(), list.items.end(), name) != list.items.end();
+  if (listed || core::fileExists(target)) {
+    // A question closed without either button keeps the old game.
+    st.DialogAnswer = 0;
+    g.diala->AskYesNo(OverwriteQuestion(name));
+  }
+  if (st.DialogAnswer != 1) return;
+
+  try {
+    core::writeFileAtomic(target, record + "\r\n");
+  } catch (const core::FileError& e) {
+    g.message(e.what());
+    return;
+  }
+  setTitle(ContinueTitle());
+  hide();
+}
+
+void TLoadas::Label2Click() {
+  const std::string file = list.fileName();
+  if (file.empty()) return;
+  std::string text;
+  try {
+    text = core::readWholeFile(file);
+  } catch (const core::FileError& e) {
+    g.message(e.what());
+    return;
+  }
+  // The whole record is checked before any of it reaches the game.
+  std::string error;
+  const auto saved = core::ParseSaveRecord(text.substr(0, text.find_first_of("\r\n")), &error);
+  if (!saved) {
+    g.message(error);
+    return;
+  }
+
+  TForm1& f = *g.form1;
+  GameState& st = g.st;
+  const std::int32_t step = core::PointStepForRestored(saved->roundPoints);
+  // A game saved on the bank's first line is stored as the bank's line count and continues
+  // on a freshly drawn question; the stored answer flags belong to the old one.
+  bool freshQuestion = false;
+  {
+    core::LineList bank;
+    const std::string bankPath =
+        g.path("\\kls\\k" + std::to_string(core::LevelOfStep(step)) + ".kls");
+    try {
+      bank.loadFromFile(bankPath);
+      freshQuestion = saved->questionNumber + 1 >= bank.count();
+    } catch (const core::FileError&) {
+      // The game set-up reports the missing bank.
+    }
+  }
+
+  st.RestoringGame = 1;
+  st.QuestionIndex = saved->questionNumber + 1;
+  st.RoundPoints = saved->roundPoints;
+  st.Cycle = saved->cycle;
+  st.TotalScore = core::TotalScoreFor(saved->roundPoints, saved->cycle);
+  st.PointStep = step;
+  st.Help1Left = saved->help1Left;
+  f.liko1.setCaption("liko: " + std::to_string(saved->help1Left));
+  f.p1.visible = saved->help1Left > 0;
+  f.liko1.visible = saved->help1Left > 0;
+  f.p2.visible = saved->skipHelp;
+  f.liko2.visible = saved->skipHelp;
+  f.p11.visible = false;
+  f.p22.visible = false;
+  for (int n = 1; n <= 3; ++n) f.showAnswer(n, freshQuestion || saved->answerShown[n - 1]);
+  st.RestorePending = 1;
+  f.Label2Click();
+  st.ContinuedGame = 1;
+  if (f.p2.visible) f.liko2.visible = true;
+  hide();
+}
 
 }  // namespace game

@@ -1,0 +1,409 @@
+// Saving a running game, continuing it from the menu, overwriting and deleting saved games.
+#include <algorithm>
+#include <array>
+
+#include "core/cp1257.h"
+#include "core/packed_score.h"
+#include "fixture.h"
+#include "game/dialogs.h"
+#include "game/saved_games_window.h"
+
+namespace gametest {
+namespace {
+
+using core::cp;
+
+class SavedGamesTest : public GameTest {
+ protected:
+  game::TLoadas& w() { return *game->loadas; }
+
+  // Runs `act` on the saved-games window once it is up; `act` must close it.
+  void whenLoadasShown(std::function<void(game::TLoadas&)> act) {
+    modalAnswers.push_back([this, act](ui::Form& form) {
+      if (&form != game->loadas.get()) return false;
+      act(*game->loadas);
+      return true;
+    });
+  }
+  // Answers the overwrite question, remembering what it asked.
+  void answerOverwrite(bool yes, std::string* asked = nullptr) {
+    modalAnswers.push_back([this, yes, asked](ui::Form& form) {
+      if (&form != game->diala.get()) return false;
+      if (asked) *asked = game->diala->Label2.caption;
+      app->click(yes ? game->diala->Label4 : game->diala->Label3);
+      return true;
+    });
+  }
+  void selectItem(game::TLoadas& win, const std::string& name) {
+    auto& items = win.list.items;
+    const auto it = std::find(items.begin(), items.end(), name);
+    ASSERT_NE(it, items.end()) << "not listed: " << name;
+    const int row = static_cast<int>(it - items.begin()) - win.list.topIndex;
+    const int x = win.list.left + 10, y = win.list.top + 1 + row * win.list.itemHeight + win.list.itemHeight / 2;
+    app->mouseDownAt(win, x, y);
+    app->mouseUpAt(win, x, y);
+  }
+  // The window selects the whole name when it opens, so typing replaces it.
+  void typeName(game::TLoadas& win, const std::string& text) {
+    for (char ch : text) app->typeChar(win, ch);
+  }
+  // Saves the running game under `name` (empty: the name in the field) through "Išsaugoti".
+  void saveAs(const std::string& name) {
+    whenLoadasShown([this, name](game::TLoadas& win) {
+      if (!name.empty()) typeName(win, name);
+      app->click(win.Label4);
+    });
+    app->click(f().saugot);
+  }
+  // From the menu: "Tęsti žaidimą", pick `name`, "Tęsti".
+  void continueSaved(const std::string& name) {
+    whenLoadasShown([this, name](game::TLoadas& win) {
+      selectItem(win, name);
+      app->click(win.Label2);
+      if (win.visible()) app->click(win.Label3);
+    });
+    app->click(f().Label3);
+  }
+  std::string savedLine(const std::string& name) { return readFile(dir / "svs" / name); }
+  std::array<bool, 3> answersShown() { return {f().ats1.visible, f().Ats2.visible, f().Ats3.visible}; }
+  void backToMenu() {
+    app->click(f().grizti);
+    app->advance(1000);
+    ASSERT_TRUE(f().Label2.visible);
+  }
+};
+
+TEST_F(SavedGamesTest, SavedGameContinuesOnTheSameQuestion) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  answerRight();
+  continueLevel();
+  answerRight();
+  ASSERT_EQ(static_cast<int>(st().RoundPoints), 11);
+  app->mouseMove(f().p1);
+  app->click(f().p11);  // one answer gone, two removals left
+  const int question = shownIndex();
+  ASSERT_NE(question, 0) << "the seed drew the bank's first line; pick another";
+  const auto shown = answersShown();
+  ASSERT_EQ(std::count(shown.begin(), shown.end(), true), 2);
+
+  saveAs("");  // the name a run starts with
+  EXPECT_FALSE(w().visible());
+  EXPECT_EQ(w().Label1.caption, game::TLoadas::ContinueTitle());
+  std::string flags;
+  for (bool b : shown) flags += b ? '1' : '0';
+  EXPECT_EQ(savedLine("Zaidimas1"), "0112" + std::string("21") + flags + std::to_string(question - 1) + "\r\n");
+  // Saving does not disturb the game.
+  EXPECT_EQ(shownIndex(), question);
+  EXPECT_EQ(answersShown(), shown);
+  EXPECT_EQ(st().ContinuedGame, 0);
+
+  backToMenu();
+  continueSaved("Zaidimas1");
+  EXPECT_FALSE(f().Label2.visible);
+  EXPECT_FALSE(f().Lentele.visible);
+  EXPECT_TRUE(f().kls.visible);
+  EXPECT_TRUE(f().saugot.visible);
+  EXPECT_EQ(shownIndex(), question);
+  EXPECT_EQ(answersShown(), shown);
+  EXPECT_EQ(static_cast<int>(st().RoundPoints), 11);
+  EXPECT_EQ(st().TotalScore, 11);
+  EXPECT_EQ(f().Label9.caption, "11");
+  EXPECT_EQ(st().Cycle, 1);
+  EXPECT_EQ(st().PointStep, 10);
+  EXPECT_EQ(static_cast<int>(st().Help1Left), 2);
+  EXPECT_TRUE(f().p1.visible && f().liko1.visible);
+  EXPECT_EQ(f().liko1.caption, "liko: 2");
+  EXPECT_TRUE(f().p2.visible && f().liko2.visible);
+  EXPECT_EQ(st().ContinuedGame, 1);
+  EXPECT_EQ(st().RestoringGame, 0);
+  EXPECT_EQ(st().RestorePending, 0);
+  EXPECT_EQ(usedMarks(2)[static_cast<std::size_t>(question) + 1], "b");
+  // The continued game plays on: the last answer of level 2 brings the level 3 message.
+  answerRight();
+  EXPECT_EQ(static_cast<int>(st().RoundPoints), 21);
+  EXPECT_TRUE(f().inLevelPanel());
+  EXPECT_EQ(st().ContinuedGame, 1);
+}
+
+TEST_F(SavedGamesTest, ContinuingThroughTheCurtain) {
+  makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=1\r\n"});
+  ASSERT_TRUE(startGame());
+  writeFile(dir / "svs" / "Rytas", "0101310114\r\n");  // level 1, question 5, answer 1 gone
+  continueSaved("Rytas");
+  app->advance(1000);
+  EXPECT_FALSE(f().Label2.visible);
+  EXPECT_EQ(shownIndex(), 5);
+  EXPECT_EQ(answersShown(), (std::array<bool, 3>{false, true, true}));
+  EXPECT_TRUE(f().liko2.visible);
+  EXPECT_EQ(st().ContinuedGame, 1);
+  EXPECT_EQ(st().RestoringGame, 0);
+  EXPECT_EQ(st().RestorePending, 0);
+}
+
+TEST_F(SavedGamesTest, RecordWithAnswersOneAndThree) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  // Question 3 of level 1: its correct answer is 1, so 3 is the one wrong answer left.
+  writeFile(dir / "svs" / "abc", "0101311012\r\n");
+  continueSaved("abc");
+  ASSERT_EQ(shownIndex(), 3);
+  EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, false, true}));
+  app->mouseMove(f().p1);
+  app->click(f().p11);
+  EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, false, false}));
+  EXPECT_EQ(static_cast<int>(st().Help1Left), 2);
+
+  // The same file continues again; this time the skip help takes the wrong answer.
+  backToMenu();
+  continueSaved("abc");
+  ASSERT_EQ(shownIndex(), 3);
+  EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
+  app->mouseMove(f().p2);
+  app->click(f().p22);
+  EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, false, false}));
+  EXPECT_FALSE(f().p2.visible);
+  EXPECT_FALSE(f().liko2.visible);
+}
+
+TEST_F(SavedGamesTest, RestoredHelpsFollowTheRecord) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  writeFile(dir / "svs" / "be", "0123001114\r\n");  // 221 points, no helps left
+  continueSaved("be");
+  EXPECT_EQ(static_cast<int>(st().RoundPoints), 221);
+  EXPECT_EQ(st().PointStep, 100);
+  EXPECT_EQ(f().kls.caption.substr(0, 4), "L3Q5");
+  EXPECT_FALSE(f().p1.visible || f().liko1.visible);
+  EXPECT_FALSE(f().p2.visible || f().liko2.visible);
+}
+
+TEST_F(SavedGamesTest, FirstBankLineContinuesOnAFreshQuestionWithAllAnswers) {
+  makeFolder({.bankLines = 12});
+  ASSERT_TRUE(startGame());
+  // A game saved on line 0 stores the bank's line count; its answer flags describe the old
+  // question and must not hide answers of the new one.
+  writeFile(dir / "svs" / "nulis", "01013101012\r\n");
+  continueSaved("nulis");
+  EXPECT_EQ(f().kls.caption.substr(0, 2), "L1");
+  EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, true, true}));
+  EXPECT_EQ(st().ContinuedGame, 1);
+}
+
+TEST_F(SavedGamesTest, SavingBehindTheLevelMessageKeepsAllAnswers) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  answerRight();
+  ASSERT_TRUE(f().inLevelPanel());
+  const int waiting = shownIndex();
+  ASSERT_NE(waiting, 0);
+  saveAs("lygis");
+  EXPECT_EQ(savedLine("lygis"), "0111" + std::string("31111") + std::to_string(waiting - 1) + "\r\n");
+  backToMenu();
+  continueSaved("lygis");
+  EXPECT_EQ(shownIndex(), waiting);
+  EXPECT_EQ(f().kls.caption.substr(0, 2), "L2");
+  EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, true, true}));
+}
+
+TEST_F(SavedGamesTest, OverwriteIsAskedForTheExactNameOnly) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  saveAs("");  // "Zaidimas1", the name a run starts with
+  const std::string first = savedLine("Zaidimas1");
+  answerRight();
+  continueLevel();
+
+  // "Ne": nothing written, the window stays with the name; then cancel.
+  std::string asked;
+  whenLoadasShown([&](game::TLoadas& win) {
+    selectItem(win, "Zaidimas1");  // a click on a listed game copies its name
+    EXPECT_EQ(win.Edit1.text, "Zaidimas1");
+    app->click(win.Label4);
+    EXPECT_TRUE(win.visible());
+    EXPECT_EQ(win.Edit1.text, "Zaidimas1");
+    app->click(win.Label3);
+  });
+  answerOverwrite(false, &asked);
+  app->click(f().saugot);
+  EXPECT_EQ(asked, "Zaidimas1" + cp(" jau egzistuoja. Ar norite perrašyti?"));
+  EXPECT_EQ(savedLine("Zaidimas1"), first);
+
+  // "Taip" replaces the line.
+  whenLoadasShown([&](game::TLoadas& win) {
+    EXPECT_EQ(win.Edit1.text, "Zaidimas1");
+    app->click(win.Label4);
+  });
+  answerOverwrite(true);
+  app->click(f().saugot);
+  EXPECT_FALSE(w().visible());
+  EXPECT_EQ(savedLine("Zaidimas1").substr(0, 4), "0111");
+  EXPECT_NE(savedLine("Zaidimas1"), first);
+
+  // Another letter case is another name: no question (an unanswered one would stall the test).
+  saveAs("Rytas");
+  saveAs("rytas");
+  EXPECT_TRUE(modalAnswers.empty());
+  EXPECT_TRUE(fs::exists(dir / "svs" / "Rytas"));
+  EXPECT_TRUE(fs::exists(dir / "svs" / "rytas"));
+}
+
+TEST_F(SavedGamesTest, NameIsFilteredAndCleaned) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  whenLoadasShown([this](game::TLoadas& win) {
+    EXPECT_EQ(win.Edit1.text, "Zaidimas1");  // the name a run starts with
+    EXPECT_EQ(win.focused(), &win.Edit1);
+    app->typeChar(win, 8);  // the whole name was selected: backspace clears it
+    EXPECT_EQ(win.Edit1.text, "");
+    app->click(win.Label4);
+  });
+  app->click(f().saugot);
+  EXPECT_EQ(w().Edit1.text, "tuscia");
+  EXPECT_TRUE(fs::exists(dir / "svs" / "tuscia"));
+
+  // Digits and full stops never reach the field; a space dashes the rest; "|" cuts it.
+  saveAs("Ab1.c d9e|f");
+  EXPECT_EQ(w().Edit1.text, "Abc---");
+  EXPECT_TRUE(fs::exists(dir / "svs" / "Abc---"));
+  // The name is kept for the next opening.
+  whenLoadasShown([this](game::TLoadas& win) {
+    EXPECT_EQ(win.Edit1.text, "Abc---");
+    app->click(win.Label3);
+  });
+  app->click(f().saugot);
+}
+
+TEST_F(SavedGamesTest, DamagedRecordsChangeNothing) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  const char* damaged[] = {
+      "",             // empty
+      "01013111\r\n",  // short
+      "0101311a10",   // not a digit
+      "0101411110",   // four removals
+      "0193311110",   // 9 with three digits: no ladder gets there
+      "0177311110",   // a finished cycle
+      "9911311110",   // cycle 99
+      "0101312110",   // a flag that is not 0 or 1
+      "0101310000",   // no answer shown
+      "01013111199999999999",  // question number beyond any int
+  };
+  for (const char* line : damaged) {
+    SCOPED_TRACE(line);
+    writeFile(dir / "svs" / "blogas", line);
+    const std::size_t before = messages.size();
+    continueSaved("blogas");
+    ASSERT_EQ(messages.size(), before + 1);
+    EXPECT_NE(messages.back().find(cp("sugadintas")), std::string::npos);
+    EXPECT_TRUE(f().Label2.visible);
+    EXPECT_EQ(st().RestoringGame, 0);
+    EXPECT_EQ(st().RestorePending, 0);
+    EXPECT_EQ(st().ContinuedGame, 0);
+    EXPECT_EQ(static_cast<int>(st().RoundPoints), 0);
+    EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
+    EXPECT_EQ(st().PointStep, 1);
+    EXPECT_EQ(st().Cycle, 1);
+    EXPECT_FALSE(f().p1.visible || f().p2.visible || f().ats1.visible || f().Ats2.visible || f().Ats3.visible);
+  }
+  // A file gone between listing and continuing is reported too.
+  const std::size_t before = messages.size();
+  whenLoadasShown([this](game::TLoadas& win) {
+    selectItem(win, "blogas");
+    fs::remove(dir / "svs" / "blogas");
+    app->click(win.Label2);
+    EXPECT_TRUE(win.visible());
+    app->click(win.Label3);
+  });
+  app->click(f().Label3);
+  EXPECT_EQ(messages.size(), before + 1);
+  EXPECT_EQ(st().ContinuedGame, 0);
+}
+
+TEST_F(SavedGamesTest, ModesShowTheirOwnControls) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  writeFile(dir / "svs" / "vienas", "0101311110\r\n");
+  writeFile(dir / "svs" / "su.plecinys", "0101311110\r\n");  // not a saved game: has an extension
+  whenLoadasShown([this](game::TLoadas& win) {
+    EXPECT_EQ(win.Label1.caption, game::TLoadas::ContinueTitle());
+    EXPECT_EQ(win.list.items, std::vector<std::string>{"vienas"});
+    EXPECT_TRUE(win.Label2.visible && win.Label3.visible && win.Label7.visible);
+    EXPECT_FALSE(win.Label4.visible || win.Label5.visible || win.Label6.visible || win.Edit1.visible);
+    EXPECT_EQ(win.left, f().left + f().width / 2 - 273 / 2);
+    EXPECT_EQ(win.Shape7.brush, game->TableColour());
+    EXPECT_EQ(win.list.background, game->ButtonColour());
+    app->click(win.Label2);  // nothing selected: nothing happens
+    EXPECT_TRUE(win.visible());
+    app->click(win.Label3);
+  });
+  app->click(f().Label3);
+  EXPECT_TRUE(f().Label2.visible);
+
+  pressStart();
+  whenLoadasShown([this](game::TLoadas& win) {
+    EXPECT_EQ(win.Label1.caption, game::TLoadas::SaveTitle());
+    EXPECT_TRUE(win.Label4.visible && win.Label5.visible && win.Label6.visible && win.Edit1.visible);
+    EXPECT_FALSE(win.Label2.visible);
+    EXPECT_EQ(win.Edit1.background, game->FieldColour());
+    app->click(win.Label3);
+  });
+  app->click(f().saugot);
+}
+
+TEST_F(SavedGamesTest, DeleteRemovesTheSelectedGame) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  writeFile(dir / "svs" / "pirmas", "0101311110\r\n");
+  writeFile(dir / "svs" / "antras", "0101311110\r\n");
+  pressStart();
+  whenLoadasShown([this](game::TLoadas& win) {
+    app->click(win.Label6);  // nothing selected
+    EXPECT_EQ(win.list.items.size(), 2u);
+    selectItem(win, "pirmas");
+    app->click(win.Label6);
+    EXPECT_EQ(win.list.items, std::vector<std::string>{"antras"});
+    EXPECT_EQ(win.list.itemIndex, -1);
+    app->click(win.Label3);
+  });
+  app->click(f().saugot);
+  EXPECT_FALSE(fs::exists(dir / "svs" / "pirmas"));
+  EXPECT_TRUE(fs::exists(dir / "svs" / "antras"));
+}
+
+TEST_F(SavedGamesTest, MissingFolderIsCreated) {
+  makeFolder({});
+  fs::remove_all(dir / "svs");
+  ASSERT_TRUE(startGame());
+  whenLoadasShown([this](game::TLoadas& win) {
+    EXPECT_TRUE(win.list.items.empty());
+    app->click(win.Label3);
+  });
+  app->click(f().Label3);
+  EXPECT_TRUE(fs::is_directory(dir / "svs"));
+
+  fs::remove_all(dir / "svs");
+  pressStart();
+  saveAs("Naujas");
+  EXPECT_EQ(savedLine("Naujas").rfind("010131111", 0), 0u);
+  EXPECT_EQ(savedLine("Naujas").substr(savedLine("Naujas").size() - 2), "\r\n");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(SavedGamesTest, UnusableFolderIsReportedAndNothingOpens) {
+  makeFolder({});
+  fs::remove_all(dir / "svs");
+  writeFile(dir / "svs", "a file where the folder belongs");
+  ASSERT_TRUE(startGame());
+  app->click(f().Label3);  // no window comes up, so no modal answer is needed
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find(cp("aplanko")), std::string::npos);
+  EXPECT_FALSE(w().visible());
+}
+
+}  // namespace
+}  // namespace gametest
