@@ -119,6 +119,7 @@ TForm1::TForm1(Game& game)
   height = 480;
   colour = ui::clKeyGreen;
   transparentColorKey = ui::clKeyGreen;
+  Shape1.brush = g.TableColour();
   ui::Label* const ms[8] = {nullptr, nullptr, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7};
   for (int k = 0; k <= 7; ++k) menu[k] = ms[k];
   ui::Image* const bs[7] = {nullptr, &b1, &b2, &b3, &b4, &b5, &b6};
@@ -130,18 +131,20 @@ TForm1::TForm1(Game& game)
   Label11.font.height = 11;
   for (ui::Label* l : {&Label10, &Label11}) l->cursor = ui::Cursor::Hand;
 
+  // The score and ladder texts lie on the skin's score panel and ladder pictures.
   Label9.font.colour = ui::rgb(228, 183, 27);
   Label9.font.height = 13;
   Label9.font.bold = true;
   Label9.autoSize = false;
-  Label9.alignment = ui::Align::Center;
-  Label9.setBounds(500, 44, 130, 16);
+  Label9.alignment = ui::Align::Right;
+  Label9.setBounds(530, 96, 88, 16);
   Label9.setCaption("1234567");
   tsk[0] = nullptr;
   static const char* const steps[] = {"", "1", "10", "100", "1000", "10000", "100000", "1000000"};
   for (int k = 1; k <= 7; ++k) {
-    auto& l = addBoxLabel(*this, "tsk" + std::to_string(k), steps[k], 0, 0, 90, 14, kLadderColour, false);
-    l.alignment = ui::Align::Center;
+    auto& l = addBoxLabel(*this, "tsk" + std::to_string(k), steps[k], 550, 140 + (7 - k) * 24, 66, 14,
+                          kLadderColour, false);
+    l.alignment = ui::Align::Right;
     l.font.bold = true;
     tsk[k] = &l;
   }
@@ -154,12 +157,12 @@ TForm1::TForm1(Game& game)
   for (ui::Label* l : {&aa22, &Label1, &aa33, &inetas, &Label10, &Label11}) l->cursor = ui::Cursor::Hand;
 
   // Ladder, score and finish places, fitted to the default skin's pictures.
-  taskai.setPos(520, 110);
-  taskaj.setPos(500, 36);
-  finish.setPos(170, 110);
-  pernaujas.setPos(245, 330);
-  tBit.setPos(170, 200);
-  nBit.setPos(170, 200);
+  taskai.setPos(520, 124);
+  taskaj.setPos(500, 88);
+  finish.setPos(150, 290);
+  pernaujas.setPos(245, 410);
+  tBit.setPos(170, 290);
+  nBit.setPos(170, 290);
   Logo.setPos(16, 112);
   Lentele.setPos(150, 375);
 

@@ -80,7 +80,6 @@ Toptions::Toptions(Game& game)
       Label18(keyNo.label),
       Label5(defaults.label),
       Label4(gerai.label) {
-  Label7.font.bold = true;
   Shape3.pen = g.ButtonColour();
   Box1.checked = g.cfg.AlphaBlendOn == 1;
   Box2.checked = g.cfg.LettersOn == 1;

@@ -70,7 +70,7 @@ void GameTest::makeFolder(const FolderOptions& o) {
   writeFile(dir / "klausimai.txt", "klausimai\r\nAr tai paskutinis jusu zodis?\r\n");
   std::string pl;
   const char* names[] = {"Ona", "Jonas", "Petras", "Ieva", "Rasa"};
-  for (int i = 0; i < 15; ++i) pl += std::string(i % 2 ? "0133" : "0123") + names[i % 5] + "\r\n";
+  for (int i = 0; i < 15; ++i) pl += std::string(i % 2 ? "0144" : "0133") + names[i % 5] + "\r\n";
   writeFile(dir / "user" / "pl.us", pl);
   writeFile(dir / "game.cfg", o.gameCfg);
   if (o.readme) writeFile(dir / "skaityk.txt", "x\r\n");

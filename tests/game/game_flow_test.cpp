@@ -35,7 +35,7 @@ std::function<bool(ui::Form&)> enterName(game::Game& g, const std::string& name,
     if (&form != g.rezultatas.get()) return false;
     auto& r = *g.rezultatas;
     r.zaidejas.text = name;
-    if (r.CheckBox1.checked != internet) g.app.click(r.CheckBox1);
+    if (r.CheckBox1.visible && r.CheckBox1.checked != internet) g.app.click(r.CheckBox1);
     g.app.click(r.gerai.label);
     return true;
   };
@@ -124,7 +124,7 @@ TEST_F(GameTest, LostGameAt321) {
     app->click(game->promtas->Label4);
     return true;
   });
-  // 321 does not beat the table's lowest (221 and 321 entries): no question, nothing asked.
+  // 321 does not beat the lowest entry (321): no name asked, and below 1321 no internet question.
   int wrong = correctOfShown() % 3 + 1;
   if (!std::vector<ui::Label*>{&f().ats1, &f().Ats2, &f().Ats3}[wrong - 1]->visible) wrong = wrong % 3 + 1;
   if (wrong == correctOfShown()) wrong = wrong % 3 + 1;
@@ -168,7 +168,7 @@ TEST_F(GameTest, PerfectCycleEnteredIntoTable) {
   EXPECT_TRUE(f().pernaujas.visible);
   EXPECT_EQ(f().Label9.caption, "7654321");
   screenshot("game-finish");
-  // The first of the lowest entries (221, line 0) is replaced.
+  // The first of the lowest entries (321, line 0) is replaced.
   const std::string pl = readFile(dir / "user" / "pl.us");
   EXPECT_EQ(pl.substr(0, pl.find("\r\n")), "0177Ona Vart");
   ASSERT_EQ(opened.size(), 1u);

@@ -64,6 +64,12 @@ class OptionsTest : public GameTest {
     return out;
   }
   void release(int vk) { app->keyUp(f(), vk); }
+  // For a person to look at, next to the main window's pictures.
+  void shoot(const ui::Form& form, const std::string& name) {
+    const fs::path out = fs::path(PV_BUILD_DIR) / "screenshots";
+    fs::create_directories(out);
+    form.saveScreenshot((out / (name + ".bmp")).string());
+  }
 };
 
 TEST_F(OptionsTest, FirstStartShowsOptionsBeforeTheMainWindowAndWritesDefaults) {
@@ -74,6 +80,7 @@ TEST_F(OptionsTest, FirstStartShowsOptionsBeforeTheMainWindowAndWritesDefaults) 
     EXPECT_FALSE(opt.Box1.checked);
     EXPECT_TRUE(opt.Box2.checked);
     EXPECT_EQ(keyCaptions(), (std::vector<std::string>{"1", "2", "3", "T", "N"}));
+    shoot(opt, "options");
     app->click(opt.Label4);
   });
   ASSERT_TRUE(startGame());
@@ -208,6 +215,7 @@ TEST_F(OptionsTest, CaptureWindowWaitsForANamedKeyNearThePointer) {
       EXPECT_EQ(k.top, opt.top + opt.Label15.top + opt.Label15.height / 2 - 35);
       EXPECT_EQ(k.width, 225);
       EXPECT_EQ(k.height, 49);
+      shoot(k, "key-capture");
       app->keyDown(k, 108);  // the keypad's separator has no name
       EXPECT_TRUE(k.visible());
       EXPECT_EQ(st().CapturedKeyName, "");

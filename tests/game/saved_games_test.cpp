@@ -355,6 +355,24 @@ TEST_F(SavedGamesTest, ModesShowTheirOwnControls) {
   app->click(f().saugot);
 }
 
+TEST_F(SavedGamesTest, TitlesKeepTheLetterFallback) {
+  makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\nlt=0\r\n"});
+  ASSERT_TRUE(startGame());
+  whenLoadasShown([this](game::TLoadas& win) {
+    EXPECT_EQ(win.Label1.caption, " [?] Testi issaugota zaidima");
+    EXPECT_EQ(win.Label2.caption, "Testi");
+    app->click(win.Label3);
+  });
+  app->click(f().Label3);
+  pressStart();
+  whenLoadasShown([this](game::TLoadas& win) {
+    EXPECT_EQ(win.Label1.caption, " [?] Issaugoti zaidima");
+    EXPECT_EQ(win.Label4.caption, "Issaugoti");
+    app->click(win.Label3);
+  });
+  app->click(f().saugot);
+}
+
 TEST_F(SavedGamesTest, DeleteRemovesTheSelectedGame) {
   makeFolder({});
   ASSERT_TRUE(startGame());
