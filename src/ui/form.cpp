@@ -132,6 +132,11 @@ void activateNext(App& app) {
   for (auto it = b.activationOrder.rbegin(); it != b.activationOrder.rend(); ++it) {
     Form* f = *it;
     if (f->visible() && !Access::disabledByModal(app, *f)) {
+      // The window system may have given the focus elsewhere; the keyboard belongs here.
+      if (f->native() && f->native()->window) {
+        SDL_RaiseWindow(f->native()->window);
+        SDL_SetWindowInputFocus(f->native()->window);  // without a window manager nobody else does
+      }
       Access::activate(app, f);
       return;
     }
