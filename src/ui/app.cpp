@@ -102,7 +102,7 @@ void App::advance(std::uint64_t ms) {
     next->due_ += static_cast<std::uint64_t>(next->interval_);
     if (next->onTimer) dispatch(next->onTimer);
   }
-  manualNow_ = target;
+  manualNow_ = std::max(manualNow_, target);  // a handler may have advanced further itself
   Access::repaintAll(*this);
 }
 
@@ -365,7 +365,7 @@ void Access::pointerMove(App& app, Form& form, int x, int y, Control* target) {
   }
 }
 
-void Access::pointerDown(App& app, Form& form, int x, int y, int button, Control* target) {
+void Access::pointerDown(App& app, Form& form, int x, int y, int button, Control* target, bool secondOfDouble) {
   App::Backend& b = *app.backend_;
   if (b.dragForm) return;
   b.downForm = &form;
@@ -377,6 +377,9 @@ void Access::pointerDown(App& app, Form& form, int x, int y, int button, Control
   b.pressedButton = button;
   int rx = x - c->left, ry = y - c->top;
   b.pressClicks = c->mousePress(button, rx, ry);
+  // The second press of a double click is no click of its own, as on the original platform;
+  // only a check box takes it as one more toggle.
+  if (secondOfDouble && !dynamic_cast<CheckBox*>(c)) b.pressClicks = false;
   if (button == mbLeft && c->focusable() && c->visible && c->enabled) {
     if (form.focused_ != c) {
       form.focused_ = c;
@@ -443,6 +446,16 @@ void Access::typeChar(App& app, Form& form, char ch) {
   if (fc && fc->visible && fc->enabled && form.visible()) app.dispatch([&] { fc->keyPress(ch); });
 }
 
+// Where a key goes: the focused window, or the modal window in front of it (the window system
+// may leave the focus on a window that the modal one has disabled).
+Form* Access::keyboardForm(App& app, Uint32 windowId) {
+  App::Backend& b = *app.backend_;
+  Form* f = formOfWindow(app, windowId);
+  if (!f || !f->visible()) f = b.active;
+  if (f && disabledByModal(app, *f)) f = b.modalStack.back().form;
+  return (f && f->visible()) ? f : nullptr;
+}
+
 void Access::handleEvent(App& app, const SDL_Event& e) {
   App::Backend& b = *app.backend_;
   if (e.type == b.wakeEvent) return;
@@ -506,7 +519,8 @@ void Access::handleEvent(App& app, const SDL_Event& e) {
         if (modal->native_->window) SDL_RaiseWindow(modal->native_->window);
         break;
       }
-      pointerDown(app, *f, e.button.x, e.button.y, e.button.button, nullptr);
+      pointerDown(app, *f, e.button.x, e.button.y, e.button.button, nullptr,
+                  e.button.button == SDL_BUTTON_LEFT && e.button.clicks >= 2 && e.button.clicks % 2 == 0);
       break;
     }
     case SDL_MOUSEBUTTONUP: {
@@ -524,9 +538,8 @@ void Access::handleEvent(App& app, const SDL_Event& e) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      Form* f = formOfWindow(app, e.key.windowID);
-      if (!f) f = b.active;
-      if (!f || !f->visible() || disabledByModal(app, *f)) break;
+      Form* f = keyboardForm(app, e.key.windowID);
+      if (!f) break;
       const auto& ks = e.key.keysym;
       int vk = virtualKeyFromSdl(ks.sym, ks.scancode, (ks.mod & KMOD_NUM) != 0);
       if (vk == 0) break;
@@ -541,9 +554,8 @@ void Access::handleEvent(App& app, const SDL_Event& e) {
       break;
     }
     case SDL_TEXTINPUT: {
-      Form* f = formOfWindow(app, e.text.windowID);
-      if (!f) f = b.active;
-      if (!f || !f->visible() || disabledByModal(app, *f)) break;
+      Form* f = keyboardForm(app, e.text.windowID);
+      if (!f) break;
       // One code page 1257 character per Unicode character; others cannot be typed here.
       std::string_view text(e.text.text);
       std::size_t i = 0;

@@ -82,7 +82,8 @@ struct Access {
 
   // Input, shared by real events and the test functions.
   static void pointerMove(App& app, Form& form, int x, int y, Control* target);
-  static void pointerDown(App& app, Form& form, int x, int y, int button, Control* target);
+  static void pointerDown(App& app, Form& form, int x, int y, int button, Control* target,
+                          bool secondOfDouble = false);
   static void pointerUp(App& app, Form& form, int x, int y, int button, Control* target);
   static void wheel(App& app, Form& form, int x, int y, int lines);
   static void keyDown(App& app, Form& form, int vk);
@@ -90,6 +91,7 @@ struct Access {
   static void typeChar(App& app, Form& form, char ch);
   static void checkReachable(App& app, const Form& form, const Control* control, const char* what);
 
+  static Form* keyboardForm(App& app, Uint32 windowId);
   static void handleEvent(App& app, const SDL_Event& e);
   static bool processOne(App& app);  // one posted action or window event; false when none
   static void waitAndHandle(App& app);
