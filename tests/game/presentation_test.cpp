@@ -1,0 +1,171 @@
+// The look: the splash and the curtain's fades, skins, the see-through colour and the exit dialog.
+#include "core/cp1257.h"
+#include "fixture.h"
+#include "game/dialogs.h"
+#include "game/exit_dialog.h"
+#include "game/skin_window.h"
+#include "game/splash.h"
+
+namespace gametest {
+namespace {
+
+const std::string kFadesOn = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=1\r\n";
+
+// Opacities seen at each tick of `timer` until it stops.
+std::vector<int> opacitiesUntilStopped(ui::App& app, game::TSplash& s, const ui::Timer& timer) {
+  std::vector<int> seen;
+  const int step = timer.interval();
+  for (int i = 0; i < 40 && timer.running(); ++i) {
+    app.advance(static_cast<std::uint64_t>(step));
+    seen.push_back(s.visible() ? s.alphaBlendValue : -1);
+  }
+  return seen;
+}
+
+TEST_F(GameTest, StartUpFadeOutWithFadesOn) {
+  makeFolder({.gameCfg = kFadesOn});
+  ASSERT_TRUE(startGame());
+  game::TSplash& s = *game->splash;
+  EXPECT_TRUE(s.visible());
+  EXPECT_EQ(s.Kraunasi.caption, "Kraunasi....");
+  EXPECT_EQ(s.Timer1.interval(), 50);
+  EXPECT_EQ(opacitiesUntilStopped(*app, s, s.Timer1),
+            (std::vector<int>{225, 195, 165, 135, 105, 75, 45, 15, -1}));
+}
+
+TEST_F(GameTest, NoSplashWithFadesOff) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  EXPECT_FALSE(game->splash->visible());
+  app->click(f().Label2);
+  EXPECT_TRUE(f().Lentele.visible);  // the game screen at once
+}
+
+TEST_F(GameTest, CurtainClosesBuildsTheGameAndOpens) {
+  makeFolder({.gameCfg = kFadesOn});
+  ASSERT_TRUE(startGame());
+  game::TSplash& s = *game->splash;
+  app->advance(1000);
+  ASSERT_FALSE(s.visible());
+  app->click(f().Label2);
+  EXPECT_TRUE(s.visible());
+  EXPECT_EQ(s.alphaBlendValue, 0);
+  EXPECT_FALSE(f().Lentele.visible);
+  EXPECT_EQ(opacitiesUntilStopped(*app, s, f().spstart),
+            (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240, 255}));
+  EXPECT_TRUE(f().Lentele.visible);  // built behind the opaque curtain
+  EXPECT_EQ(s.Timer1.interval(), 30);
+  EXPECT_EQ(opacitiesUntilStopped(*app, s, s.Timer1),
+            (std::vector<int>{225, 195, 165, 135, 105, 75, 45, 15, -1}));
+  // Back to the menu: the curtain opens at 20 ms steps.
+  app->click(f().Taip);
+  app->click(f().grizti);
+  opacitiesUntilStopped(*app, s, f().spstart);
+  EXPECT_TRUE(f().Label2.visible);
+  EXPECT_EQ(s.Timer1.interval(), 20);
+}
+
+TEST_F(GameTest, PureGreenIsSeeThroughInThePaintedWindow) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  ASSERT_TRUE(f().transparentColorKey.has_value());
+  const core::Bitmap shot = f().snapshot();
+  // The default skin rounds the banner's top corners with the key colour.
+  EXPECT_EQ(shot.at(0, 0), 0x00FF00u);
+  EXPECT_EQ(shot.at(639, 0), 0x00FF00u);
+  // The body is the table colour.
+  EXPECT_EQ(shot.at(320, 300), 0x0B324Bu);
+}
+
+TEST_F(GameTest, SkinWindowListsAndAppliesFileSkins) {
+  makeFolder({});
+  const fs::path built = fs::path(PV_BUILD_DIR) / "game" / "skins";
+  ASSERT_TRUE(fs::exists(built)) << "the assembled game folder has no skins";
+  fs::copy(built, dir / "skins", fs::copy_options::recursive);
+  fs::create_directories(dir / "skins" / "Tuscias");  // no aplinka.txt: not offered
+  ASSERT_TRUE(startGame());
+  game::TSKIN& w = *game->skin;
+  EXPECT_EQ(w.skinb.items, (std::vector<std::string>{"Gintaras", "Miskas", "ProtoVartija"}));
+  const auto defaultBanner = f().Image1.picture;
+  const auto defaultRight = f().tBit.picture;
+  for (const std::string name : {"Gintaras", "Miskas", "ProtoVartija"}) {
+    modalAnswers.push_back([&, name](ui::Form& form) {
+      if (&form != &w) return false;
+      w.skinb.itemIndex = static_cast<int>(std::find(w.skinb.items.begin(), w.skinb.items.end(), name) -
+                                           w.skinb.items.begin());
+      app->click(w.Label4);
+      return true;
+    });
+    app->click(f().Aplinka);
+    EXPECT_EQ(game->cfg.SkinName, name);
+    const std::string cfg = readFile(dir / "game.cfg");
+    EXPECT_EQ(cfg.substr(cfg.size() - name.size() - 7), "skin=" + name + "\r\n");
+    if (name != "ProtoVartija") {
+      EXPECT_NE(f().Image1.picture, defaultBanner);
+      EXPECT_EQ(f().Image1.picture, game->splash->image1.picture);
+      EXPECT_EQ(f().tBit.picture, defaultRight);  // file skins keep the library's banners
+    }
+    screenshot("menu-skin-" + name);
+    app->click(f().Label2);
+    screenshot("game-skin-" + name);
+    app->click(f().grizti);
+  }
+  EXPECT_NE(f().Image1.picture, nullptr);
+}
+
+TEST_F(GameTest, SkinNameThatIsNoFolderFallsBackToTheDefault) {
+  makeFolder({.gameCfg = "skin=../../etc\r\n"});
+  ASSERT_TRUE(startGame());
+  EXPECT_EQ(game->cfg.SkinName, "ProtoVartija");
+  EXPECT_NE(f().Logo.picture, nullptr);
+}
+
+TEST_F(GameTest, MissingSkinLibraryEndsTheProgram) {
+  makeFolder({});
+  fs::remove(dir / "protovartija.dll");
+  EXPECT_FALSE(startGame());
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], core::cp("Klaida bandant kreiptis į \"protovartija.dll\" failą. Prašome perinstaliuoti "
+                                  "ProtoVartiją."));
+}
+
+TEST_F(GameTest, CloseRequestOpensTheExitDialog) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  bool asked = false;
+  modalAnswers.push_back([&](ui::Form& form) {
+    if (&form != game->iseit.get()) return false;
+    asked = true;
+    EXPECT_FALSE(game->iseit->Label6.visible);  // nothing to save on the menu
+    app->click(game->iseit->Label5);
+    return true;
+  });
+  app->requestClose(f());
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(f().visible());
+}
+
+TEST_F(GameTest, LeavingDuringAGameGivesBackThePreDrawnQuestion) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  const int preDrawn = st().PreDrawnMarkLine;
+  bool ended = false;
+  modalAnswers.push_back([&](ui::Form& form) {
+    if (&form != game->iseit.get()) return false;
+    EXPECT_TRUE(game->iseit->Label6.visible);
+    try {
+      app->click(game->iseit->Label4);
+    } catch (const ui::ProgramEnd&) {
+      ended = true;
+      game->iseit->hide();
+    }
+    return true;
+  });
+  app->click(f().Label10);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(usedMarks(1)[static_cast<std::size_t>(preDrawn)], "a");
+}
+
+}  // namespace
+}  // namespace gametest
