@@ -1,9 +1,11 @@
 // Mouse and keyboard routing: hit testing, clicks, capture, window dragging, focus and typing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ui/backend.h"
 #include "ui/ui.h"
 #include "ui_fixture.h"
 
@@ -70,6 +72,21 @@ TEST_F(InputTest, ClickNeedsPressAndReleaseOnTheSameControl) {
   app->mouseDownAt(form, 110, 10, ui::mbRight);
   app->mouseUpAt(form, 110, 10, ui::mbRight);
   EXPECT_EQ(log, (std::vector<std::string>{"down B 3 10,10", "up B 3 10,10"}));
+}
+
+TEST_F(InputTest, SecondPressOfADoubleClickClicksOnlyACheckBox) {
+  using ui::detail::Access;
+  label("A", 0, 0, 50, 50);
+  auto& box = form.add<ui::CheckBox>("Box");
+  box.setBounds(0, 60, 100, 17);
+  for (bool second : {false, true}) {
+    Access::pointerDown(*app, form, 5, 5, ui::mbLeft, nullptr, second);
+    Access::pointerUp(*app, form, 5, 5, ui::mbLeft, nullptr);
+    Access::pointerDown(*app, form, 5, 65, ui::mbLeft, nullptr, second);
+    Access::pointerUp(*app, form, 5, 65, ui::mbLeft, nullptr);
+  }
+  EXPECT_EQ(std::count(log.begin(), log.end(), "click A"), 1);
+  EXPECT_FALSE(box.checked) << "toggled twice";
 }
 
 TEST_F(InputTest, TestClickRunsTheRealPathAndRefusesHiddenControls) {
