@@ -1,0 +1,79 @@
+// Timings of the work the game does at start-up and on every frame.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/question.h"
+#include "game/game.h"
+#include "game/main_window.h"
+#include "ui/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Seven banks of 897 lines each, the size the original banks had.
+fs::path makeBanks() {
+  const fs::path dir = fs::temp_directory_path() / "pv-bench-banks";
+  fs::create_directories(dir / "kls");
+  for (int file = 1; file <= 7; ++file) {
+    std::string text;
+    for (int i = 0; i < 897; ++i) {
+      core::Question q;
+      const int len = i == core::kStartupCheckLine ? (core::StartupCheckChar(file) - '0' + 3) * 10 + 4 : 60;
+      q.text = std::string(static_cast<std::size_t>(len), 'k');
+      q.text[0] = static_cast<char>('A' + i % 26);
+      q.answers[0] = "Pirmas";
+      q.answers[1] = "Antras";
+      q.answers[2] = "Trecias";
+      q.correct = i % 3 + 1;
+      text += core::EncodeQuestionLine(core::BuildDecodedLine(q, i)) + "\r\n";
+    }
+    std::ofstream(dir / "kls" / ("k" + std::to_string(file) + ".kls"), std::ios::binary) << text;
+  }
+  return dir;
+}
+
+void BM_ValidateSevenBanks(benchmark::State& state) {
+  const fs::path dir = makeBanks();
+  for (auto _ : state) {
+    auto v = core::ValidateQuestionFiles(dir.string());
+    benchmark::DoNotOptimize(v.total);
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_ValidateSevenBanks)->Unit(benchmark::kMillisecond);
+
+// Paints the whole main window once, from a game started on the assembled game folder.
+void BM_PaintMainWindow(benchmark::State& state) {
+  const fs::path gameDir = fs::path(PV_BUILD_DIR) / "game";
+  ui::App::Options ao;
+  ao.headless = true;
+  ao.manualClock = true;
+  ao.fontDir = (gameDir / "fonts").string();
+  ui::App app(ao);
+  app.onMessageBox = [](const std::string&) {};
+  game::GameOptions go;
+  go.gameDir = gameDir.string();
+  go.programDir = gameDir.string();
+  go.opener = [](const std::string&) {};
+  game::Game g(app, go);
+  try {
+    g.start();
+  } catch (const ui::ProgramEnd&) {
+    state.SkipWithError("the game folder is not playable");
+    return;
+  }
+  for (auto _ : state) {
+    core::Bitmap b = g.form1->snapshot();
+    benchmark::DoNotOptimize(b.pixels.data());
+  }
+}
+BENCHMARK(BM_PaintMainWindow)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Measures the real program under Xvfb: time from process start to the main window shown,
+# peak memory, and CPU used while idle on the menu for 10 s.
+# Usage: bench/startup.sh <assembled game folder>
+set -euo pipefail
+game=$(cd "${1:?game folder}" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$game/." "$work/"
+: > "$work/skaityk.txt"   # not a first start: no options window before the menu
+export DISPLAY=:${PV_BENCH_DISPLAY:-77}
+Xvfb "$DISPLAY" -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+sleep 1
+cd "$work"
+start=$(date +%s%N)
+./ProtoVartija &
+pid=$!
+# xwininfo answers in a few milliseconds (xdotool's search takes hundreds); the toolkit
+# creates a window when it is first shown.
+until xwininfo -root -tree 2>/dev/null | grep -q '"ProtoVartija 2.04"'; do sleep 0.002; done
+shown=$(date +%s%N)
+echo "start-up to main window shown: $(( (shown - start) / 1000000 )) ms"
+ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+t0=$(ticks)
+sleep 10
+t1=$(ticks)
+hz=$(getconf CLK_TCK)
+echo "CPU while idle on the menu for 10 s: $(( (t1 - t0) * 1000 / hz )) ms"
+echo "peak memory: $(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
+kill "$pid"

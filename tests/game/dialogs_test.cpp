@@ -1,0 +1,112 @@
+// The game's message windows and the start-up's reading of game.cfg.
+#include "core/cp1257.h"
+#include "fixture.h"
+#include "game/dialogs.h"
+
+namespace gametest {
+namespace {
+
+TEST_F(GameTest, AskYesNoBothWaysPutsTheStandingTextBack) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  game::TDiala& d = *game->diala;
+  for (const bool yes : {true, false}) {
+    std::string shown;
+    modalAnswers.push_back([&](ui::Form& form) {
+      if (&form != &d) return false;
+      shown = d.Label2.caption;
+      app->click(yes ? d.Label4 : d.Label3);
+      return true;
+    });
+    EXPECT_EQ(d.AskYesNo("Klausimas?"), yes);
+    EXPECT_EQ(shown, "Klausimas?");
+    EXPECT_EQ(d.Label2.caption, "Klaida. Prasome perinstaliuoti ProtoVartija!");
+  }
+}
+
+TEST_F(GameTest, NoticeClosesOnEnterOnly) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  game::TPROMTAS& n = *game->promtas;
+  modalAnswers.push_back([&](ui::Form& form) {
+    if (&form != &n) return false;
+    app->typeChar(n, 27);  // Escape
+    app->typeChar(n, 'g');
+    app->keyUp(n, 27);
+    EXPECT_TRUE(n.visible());
+    app->typeChar(n, 13);
+    EXPECT_FALSE(n.visible());
+    return true;
+  });
+  n.showModal();
+  EXPECT_FALSE(n.visible());
+}
+
+TEST_F(GameTest, ExhaustedNoticeWritesItsSettingLast) {
+  makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\n"});
+  ASSERT_TRUE(startGame());
+  game::TForm9& n = *game->form9;
+  n.show();
+  app->click(n.nbox1);
+  app->click(n.Label4);
+  EXPECT_EQ(readFile(dir / "game.cfg"), "skin=ProtoVartija\r\nalphablend=0\r\nrodyti_lnt=1\r\n");
+  EXPECT_EQ(st().ExhaustNoticeShown, 1);
+  EXPECT_FALSE(n.visible());
+}
+
+TEST_F(GameTest, ExhaustedNoticeWithoutGameCfgStaysOpen) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  fs::remove(dir / "game.cfg");
+  game::TForm9& n = *game->form9;
+  n.show();
+  app->click(n.Label4);
+  EXPECT_TRUE(n.visible());
+  EXPECT_EQ(messages.size(), 1u);  // the error box
+  EXPECT_FALSE(fs::exists(dir / "game.cfg"));
+}
+
+struct CfgCase {
+  const char* name;
+  std::string content;  // "-" for no file
+  int alphaBlend, noticeOff, letters;
+  std::string skin;
+  bool errorBox;
+};
+
+class GameCfgAtStartUp : public GameTest, public ::testing::WithParamInterface<CfgCase> {};
+
+TEST_P(GameCfgAtStartUp, ReadsWhatItCanAndGoesOn) {
+  const CfgCase& c = GetParam();
+  makeFolder({});
+  if (c.content == "-") {
+    fs::remove(dir / "game.cfg");
+  } else {
+    writeFile(dir / "game.cfg", c.content);
+  }
+  ASSERT_TRUE(startGame());
+  EXPECT_EQ(game->cfg.AlphaBlendOn, c.alphaBlend);
+  EXPECT_EQ(game->cfg.ExhaustedNoticeOff, c.noticeOff);
+  EXPECT_EQ(game->cfg.LettersOn, c.letters);
+  EXPECT_EQ(game->cfg.SkinName, c.skin);
+  EXPECT_EQ(messages.size(), c.errorBox ? 1u : 0u);
+  // A failed read ends the creation handler there: the question count is not taken.
+  EXPECT_EQ(f().sk_view.caption == core::cp("Klausimai: nerasta"), c.errorBox);
+  EXPECT_TRUE(f().visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GameCfgAtStartUp,
+    ::testing::Values(
+        CfgCase{"ThreeLines", "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\n", 0, 0, 1, "ProtoVartija", false},
+        CfgCase{"Empty", "", 0, 1, 1, "ProtoVartija", false},
+        CfgCase{"Missing", "-", 0, 1, 1, "ProtoVartija", true},
+        CfgCase{"ColonSeparator", "alphablend:1\r\n", 1, 1, 1, "ProtoVartija", false},
+        CfgCase{"CapitalKeyIgnored", "Alphablend=1\r\n", 0, 1, 1, "ProtoVartija", false},
+        CfgCase{"LastSkinWins", "skin=A\nskin=ProtoVartija\n", 0, 1, 1, "ProtoVartija", false},
+        CfgCase{"NonDigitValue", "rodyti_lnt=0\r\nalphablend=x\r\n", 0, 0, 1, "ProtoVartija", true},
+        CfgCase{"ShortKeyLine", "lt\r\n", 0, 1, 1, "ProtoVartija", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace gametest
