@@ -1,0 +1,517 @@
+#include "core/avi.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace core {
+namespace {
+
+// An animation clip is a few dozen small frames; these bounds leave room for far larger ones
+// while keeping a made-up header from costing more than a modest amount of memory and time.
+constexpr std::int64_t kMaxSide = 4096;
+constexpr std::size_t kMaxFrames = 10000;
+constexpr std::uint64_t kMaxTotalPixels = std::uint64_t{1} << 24;
+constexpr int kMaxListDepth = 4;
+
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiRle8 = 1;
+constexpr std::uint32_t kAvifHasIndex = 0x10;
+constexpr std::uint32_t kAviifKeyFrame = 0x10;
+
+struct Failure {
+  const char* why;
+};
+[[noreturn]] void fail(const char* why) { throw Failure{why}; }
+
+std::uint32_t u8(std::string_view b, std::size_t at) { return static_cast<unsigned char>(b[at]); }
+std::uint32_t u16(std::string_view b, std::size_t at) { return u8(b, at) | u8(b, at + 1) << 8; }
+std::uint32_t u32(std::string_view b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
+std::int32_t s32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(u32(b, at)); }
+
+struct Chunk {
+  std::string_view id;    // four characters
+  std::string_view data;  // exactly `size` bytes, inside the file
+};
+
+// The chunks that lie in `area`, each checked to end inside it. A missing pad byte after the
+// last chunk is tolerated, as many writers leave it out.
+std::vector<Chunk> chunksOf(std::string_view area) {
+  std::vector<Chunk> out;
+  std::size_t pos = 0;
+  while (pos < area.size()) {
+    if (area.size() - pos < 8) fail("a chunk header is cut short");
+    const std::uint32_t size = u32(area, pos + 4);
+    if (size > area.size() - pos - 8) fail("a chunk runs past the end of its list");
+    out.push_back({area.substr(pos, 4), area.substr(pos + 8, size)});
+    if (out.size() > 4 * kMaxFrames + 64) fail("too many chunks");
+    pos += 8 + std::size_t{size};
+    if (size % 2 != 0 && pos < area.size()) ++pos;
+  }
+  return out;
+}
+
+// A LIST chunk's type and contents; nullopt for other chunks.
+std::optional<std::pair<std::string_view, std::string_view>> listOf(const Chunk& c) {
+  if (c.id != "LIST") return std::nullopt;
+  if (c.data.size() < 4) fail("a list is cut short");
+  return std::make_pair(c.data.substr(0, 4), c.data.substr(4));
+}
+
+struct Stream {
+  int number = -1;  // position among the streams: the chunk ids' two leading digits
+  std::uint32_t scale = 0, rate = 0;
+  std::string_view format;  // the 'strf' contents
+};
+
+struct Headers {
+  std::uint32_t microSecondsPerFrame = 0;
+  Stream video;
+};
+
+Headers readHeaders(std::string_view hdrl) {
+  Headers h;
+  bool haveMain = false;
+  int streamNumber = 0;
+  for (const Chunk& c : chunksOf(hdrl)) {
+    if (c.id == "avih") {
+      if (c.data.size() < 40) fail("the main header is cut short");
+      h.microSecondsPerFrame = u32(c.data, 0);
+      haveMain = true;
+      continue;
+    }
+    auto list = listOf(c);
+    if (!list || list->first != "strl") continue;
+    const int number = streamNumber++;
+    if (streamNumber > 100) fail("too many streams");
+    if (h.video.number >= 0) continue;
+    std::string_view strh, strf;
+    bool haveStrh = false, haveStrf = false;
+    for (const Chunk& s : chunksOf(list->second)) {
+      if (s.id == "strh" && !haveStrh) {
+        strh = s.data;
+        haveStrh = true;
+      } else if (s.id == "strf" && !haveStrf) {
+        strf = s.data;
+        haveStrf = true;
+      }
+    }
+    if (!haveStrh) fail("a stream has no header");
+    if (strh.size() < 48) fail("a stream header is cut short");
+    if (strh.substr(0, 4) != "vids") continue;
+    if (!haveStrf) fail("the video stream has no format");
+    h.video.number = number;
+    h.video.scale = u32(strh, 20);
+    h.video.rate = u32(strh, 24);
+    h.video.format = strf;
+  }
+  if (!haveMain) fail("the main header is missing");
+  if (h.video.number < 0) fail("the clip has no video stream");
+  return h;
+}
+
+struct Format {
+  int width = 0, height = 0;
+  bool topDown = false;
+  int bitCount = 0;
+  std::uint32_t compression = 0;
+  std::vector<std::uint32_t> palette;  // 0x00RRGGBB
+};
+
+Format readFormat(std::string_view strf) {
+  if (strf.size() < 40) fail("the frame format is cut short");
+  const std::uint32_t headerSize = u32(strf, 0);
+  if (headerSize < 40 || headerSize > strf.size()) fail("the frame format has a bad header size");
+  Format f;
+  std::int64_t w = s32(strf, 4), h = s32(strf, 8);
+  f.topDown = h < 0;
+  if (f.topDown) h = -h;
+  if (w <= 0 || h <= 0) fail("the frames have no pixels");
+  if (w > kMaxSide || h > kMaxSide) fail("the frames are too large");
+  f.width = static_cast<int>(w);
+  f.height = static_cast<int>(h);
+  if (u16(strf, 12) != 1) fail("the frames must have one plane");
+  f.bitCount = static_cast<int>(u16(strf, 14));
+  f.compression = u32(strf, 16);
+  if (f.bitCount != 8 && f.bitCount != 24) fail("only 8-bit and 24-bit frames are supported");
+  if (f.compression != kBiRgb && !(f.compression == kBiRle8 && f.bitCount == 8))
+    fail("only uncompressed and RLE8 frames are supported");
+  if (f.compression == kBiRle8 && f.topDown) fail("RLE8 frames cannot be stored top-down");
+  if (f.bitCount == 8) {
+    const std::uint32_t used = u32(strf, 32);
+    if (used > 256) fail("the palette is larger than 8 bits allow");
+    const std::size_t room = (strf.size() - headerSize) / 4;
+    std::size_t count;
+    if (used != 0) {
+      if (used > room) fail("the palette is cut short");
+      count = used;
+    } else {
+      // No count given means a full palette; some writers store only what they use.
+      count = std::min<std::size_t>(256, room);
+      if (count == 0) fail("the palette is missing");
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t at = headerSize + i * 4;
+      f.palette.push_back(u8(strf, at + 2) << 16 | u8(strf, at + 1) << 8 | u8(strf, at));
+    }
+  }
+  return f;
+}
+
+// RLE8 data drawn over `indices` (rows from the bottom, as stored): skips and early ends leave
+// the previous frame's pixels, which is how the format encodes changes between frames.
+void drawRle8(std::string_view d, int w, int h, std::vector<std::uint8_t>& indices) {
+  std::size_t pos = 0;
+  std::int64_t x = 0, y = 0;
+  auto put = [&](std::uint8_t v) {
+    if (y >= h) fail("RLE8 data runs past the last row");
+    if (x >= w) fail("RLE8 data runs past the end of a row");
+    indices[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = v;
+    ++x;
+  };
+  while (d.size() - pos >= 2) {
+    const std::uint32_t count = u8(d, pos), value = u8(d, pos + 1);
+    pos += 2;
+    if (count > 0) {
+      for (std::uint32_t i = 0; i < count; ++i) put(static_cast<std::uint8_t>(value));
+    } else if (value == 0) {
+      x = 0;
+      ++y;
+    } else if (value == 1) {
+      return;
+    } else if (value == 2) {
+      if (d.size() - pos < 2) fail("an RLE8 jump is cut short");
+      x += u8(d, pos);
+      y += u8(d, pos + 1);
+      pos += 2;
+      if (x > w || y > h) fail("an RLE8 jump leaves the frame");
+    } else {
+      if (d.size() - pos < value) fail("RLE8 literal pixels are cut short");
+      for (std::uint32_t i = 0; i < value; ++i) put(static_cast<std::uint8_t>(u8(d, pos + i)));
+      pos += value + (value % 2);
+    }
+  }
+  // Data that stops without the end-of-picture code ends the frame all the same.
+}
+
+Bitmap fromIndices(const std::vector<std::uint8_t>& indices, const Format& f) {
+  Bitmap b;
+  b.width = f.width;
+  b.height = f.height;
+  b.pixels.resize(indices.size());
+  const std::size_t w = static_cast<std::size_t>(f.width);
+  for (int row = 0; row < f.height; ++row) {
+    const std::size_t stored = static_cast<std::size_t>(f.topDown ? row : f.height - 1 - row);
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint8_t i = indices[stored * w + x];
+      if (i >= f.palette.size()) fail("a pixel refers past the end of the palette");
+      b.pixels[static_cast<std::size_t>(row) * w + x] = f.palette[i];
+    }
+  }
+  return b;
+}
+
+Bitmap fromRgb24(std::string_view d, const Format& f) {
+  const std::size_t w = static_cast<std::size_t>(f.width), stride = (w * 3 + 3) & ~std::size_t{3};
+  if (d.size() / stride < static_cast<std::size_t>(f.height)) fail("a frame is cut short");
+  Bitmap b;
+  b.width = f.width;
+  b.height = f.height;
+  b.pixels.resize(w * static_cast<std::size_t>(f.height));
+  for (int row = 0; row < f.height; ++row) {
+    const std::size_t stored = static_cast<std::size_t>(f.topDown ? row : f.height - 1 - row);
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::size_t at = stored * stride + x * 3;
+      b.pixels[static_cast<std::size_t>(row) * w + x] = u8(d, at + 2) << 16 | u8(d, at + 1) << 8 | u8(d, at);
+    }
+  }
+  return b;
+}
+
+class FrameDecoder {
+ public:
+  FrameDecoder(Format f, AviClip& clip) : f_(std::move(f)), clip_(clip) {
+    indices_.assign(static_cast<std::size_t>(f_.width) * static_cast<std::size_t>(f_.height), 0);
+  }
+
+  void add(std::string_view d) {
+    if (d.empty()) {
+      // An empty frame chunk repeats the picture before it (a dropped frame).
+      clip_.frames.push_back(clip_.frames.empty() ? blank() : clip_.frames.back());
+      return;
+    }
+    if (f_.bitCount == 24) {
+      clip_.frames.push_back(fromRgb24(d, f_));
+    } else if (f_.compression == kBiRle8) {
+      drawRle8(d, f_.width, f_.height, indices_);
+      clip_.frames.push_back(fromIndices(indices_, f_));
+    } else {
+      const std::size_t w = static_cast<std::size_t>(f_.width), stride = (w + 3) & ~std::size_t{3};
+      if (d.size() / stride < static_cast<std::size_t>(f_.height)) fail("a frame is cut short");
+      for (std::size_t row = 0; row < static_cast<std::size_t>(f_.height); ++row)
+        std::copy_n(d.begin() + static_cast<std::ptrdiff_t>(row * stride), w,
+                    indices_.begin() + static_cast<std::ptrdiff_t>(row * w));
+      clip_.frames.push_back(fromIndices(indices_, f_));
+    }
+  }
+
+ private:
+  Bitmap blank() const {
+    if (f_.bitCount == 8) return fromIndices(indices_, f_);
+    Bitmap b;
+    b.width = f_.width;
+    b.height = f_.height;
+    b.pixels.assign(indices_.size(), 0);
+    return b;
+  }
+  Format f_;
+  AviClip& clip_;
+  std::vector<std::uint8_t> indices_;  // the current 8-bit picture, as stored
+};
+
+void collectFrames(std::string_view area, const std::string& dib, const std::string& compressed,
+                   std::vector<std::string_view>& frames, int depth) {
+  if (depth > kMaxListDepth) fail("lists are nested too deeply");
+  for (const Chunk& c : chunksOf(area)) {
+    if (auto list = listOf(c)) {
+      collectFrames(list->second, dib, compressed, frames, depth + 1);
+    } else if (c.id == dib || c.id == compressed) {
+      if (frames.size() >= kMaxFrames) fail("the clip has too many frames");
+      frames.push_back(c.data);
+    }
+  }
+}
+
+AviClip decode(std::string_view bytes) {
+  if (bytes.size() < 12) fail("the file is too short to be a clip");
+  if (bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "AVI ") fail("the file is not an AVI clip");
+  const std::uint32_t riffSize = u32(bytes, 4);
+  if (riffSize < 4 || riffSize > bytes.size() - 8) fail("the file is cut short");
+  const std::string_view body = bytes.substr(12, riffSize - 4);
+
+  std::optional<Headers> headers;
+  std::optional<std::string_view> movi;
+  for (const Chunk& c : chunksOf(body)) {
+    auto list = listOf(c);
+    if (!list) continue;
+    if (list->first == "hdrl" && !headers) headers = readHeaders(list->second);
+    else if (list->first == "movi" && !movi) movi = list->second;
+  }
+  if (!headers) fail("the clip has no headers");
+  if (!movi) fail("the clip has no frame data");
+
+  AviClip clip;
+  const Format format = readFormat(headers->video.format);
+  clip.width = format.width;
+  clip.height = format.height;
+  clip.microSecondsPerFrame = headers->microSecondsPerFrame;
+  if (clip.microSecondsPerFrame == 0 && headers->video.rate != 0) {
+    const std::uint64_t us = std::uint64_t{headers->video.scale} * 1000000 / headers->video.rate;
+    clip.microSecondsPerFrame = static_cast<std::uint32_t>(std::min<std::uint64_t>(us, 0xFFFFFFFF));
+  }
+
+  const int n = headers->video.number;
+  const std::string prefix{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  std::vector<std::string_view> chunks;
+  collectFrames(*movi, prefix + "db", prefix + "dc", chunks, 0);
+  if (chunks.empty()) fail("the clip has no frames");
+  // Checked before anything is decoded: RLE8 and empty chunks make big pictures from few bytes.
+  if (chunks.size() * std::uint64_t(clip.width) * std::uint64_t(clip.height) > kMaxTotalPixels)
+    fail("the clip is too large");
+  FrameDecoder frames(format, clip);
+  clip.frames.reserve(chunks.size());
+  for (std::string_view d : chunks) frames.add(d);
+  return clip;
+}
+
+// ---- writing ----------------------------------------------------------------------------
+
+void put16(std::string& s, std::uint32_t v) {
+  s += static_cast<char>(v & 0xFF);
+  s += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& s, std::uint32_t v) {
+  put16(s, v & 0xFFFF);
+  put16(s, v >> 16);
+}
+std::uint32_t size32(std::size_t n) {
+  if (n > 0xFFFFFFF0u) throw std::invalid_argument("the clip is too large for one file");
+  return static_cast<std::uint32_t>(n);
+}
+std::string chunk(std::string_view id, std::string_view data) {
+  std::string s(id);
+  put32(s, size32(data.size()));
+  s += data;
+  if (data.size() % 2 != 0) s += '\0';
+  return s;
+}
+std::string list(std::string_view type, std::string_view contents) {
+  return chunk("LIST", std::string(type) + std::string(contents));
+}
+
+// Runs of equal pixels, literal stretches in absolute mode, one row at a time from the bottom.
+std::string encodeRle8(const std::vector<std::uint8_t>& px, int w, int h) {
+  std::string out;
+  for (int row = h - 1; row >= 0; --row) {
+    const std::uint8_t* p = px.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(w);
+    int x = 0;
+    while (x < w) {
+      int run = 1;
+      while (x + run < w && run < 255 && p[x + run] == p[x]) ++run;
+      if (run >= 3 || x + run == w) {
+        out += static_cast<char>(run);
+        out += static_cast<char>(p[x]);
+        x += run;
+        continue;
+      }
+      // A literal stretch until the next run of three or more.
+      int len = 0;
+      while (x + len < w && len < 255) {
+        if (x + len + 2 < w && p[x + len] == p[x + len + 1] && p[x + len] == p[x + len + 2]) break;
+        ++len;
+      }
+      if (len < 3) {
+        for (int i = 0; i < len; ++i) {
+          out += '\x01';
+          out += static_cast<char>(p[x + i]);
+        }
+      } else {
+        out += '\0';
+        out += static_cast<char>(len);
+        out.append(reinterpret_cast<const char*>(p + x), static_cast<std::size_t>(len));
+        if (len % 2 != 0) out += '\0';
+      }
+      x += len;
+    }
+    out += '\0';
+    out += static_cast<char>(row == 0 ? 1 : 0);
+  }
+  return out;
+}
+
+std::string frameData(const AviSource& s, const std::vector<std::uint8_t>& px, AviFormat format) {
+  const std::size_t w = static_cast<std::size_t>(s.width);
+  if (format == AviFormat::Rle8) return encodeRle8(px, s.width, s.height);
+  std::string out;
+  for (int row = s.height - 1; row >= 0; --row) {
+    const std::size_t start = static_cast<std::size_t>(row) * w;
+    std::size_t bytes = 0;
+    for (std::size_t x = 0; x < w; ++x) {
+      const std::uint8_t i = px[start + x];
+      if (format == AviFormat::Raw8) {
+        out += static_cast<char>(i);
+        bytes += 1;
+      } else {
+        const std::uint32_t c = s.palette[i];
+        out += static_cast<char>(c & 0xFF);
+        out += static_cast<char>((c >> 8) & 0xFF);
+        out += static_cast<char>((c >> 16) & 0xFF);
+        bytes += 3;
+      }
+    }
+    out.append((4 - bytes % 4) % 4, '\0');
+  }
+  return out;
+}
+
+}  // namespace
+
+int AviClip::frameMilliseconds() const {
+  const std::uint32_t ms = (microSecondsPerFrame + 500) / 1000;
+  return static_cast<int>(std::clamp<std::uint32_t>(ms, 10, 10000));
+}
+
+std::optional<AviClip> decodeAvi(std::string_view bytes, std::string* error) {
+  try {
+    return decode(bytes);
+  } catch (const Failure& f) {
+    if (error) *error = f.why;
+    return std::nullopt;
+  }
+}
+
+std::string encodeAvi(const AviSource& s, AviFormat format) {
+  if (s.width <= 0 || s.height <= 0 || s.width > kMaxSide || s.height > kMaxSide)
+    throw std::invalid_argument("bad frame size");
+  if (s.palette.empty() || s.palette.size() > 256) throw std::invalid_argument("the palette needs 1 to 256 colours");
+  if (s.frames.empty() || s.frames.size() > kMaxFrames) throw std::invalid_argument("bad number of frames");
+  if (s.microSecondsPerFrame == 0) throw std::invalid_argument("the frame time must not be 0");
+  const std::size_t pixels = static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height);
+  for (const auto& f : s.frames) {
+    if (f.size() != pixels) throw std::invalid_argument("a frame has the wrong number of pixels");
+    for (std::uint8_t i : f)
+      if (i >= s.palette.size()) throw std::invalid_argument("a pixel refers past the end of the palette");
+  }
+
+  const bool eight = format != AviFormat::Raw24;
+  const std::string id = format == AviFormat::Rle8 ? "00dc" : "00db";
+  std::string movi = "movi", idx1;
+  std::size_t largest = 0;
+  for (const auto& f : s.frames) {
+    const std::string data = frameData(s, f, format);
+    largest = std::max(largest, data.size());
+    idx1 += id;
+    put32(idx1, kAviifKeyFrame);
+    put32(idx1, size32(movi.size()));  // from the 'movi' type, as the index counts
+    put32(idx1, size32(data.size()));
+    movi += chunk(id, data);
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(s.width) * (eight ? 1 : 3);
+  const std::size_t imageSize = ((rowBytes + 3) & ~std::size_t{3}) * static_cast<std::size_t>(s.height);
+  const std::uint32_t frameCount = size32(s.frames.size());
+  const std::uint32_t us = s.microSecondsPerFrame;
+  const std::uint32_t g = std::gcd(us, 1000000u);
+
+  std::string avih;
+  put32(avih, us);
+  put32(avih, size32(static_cast<std::size_t>(std::uint64_t{largest} * 1000000 / us)));
+  put32(avih, 0);  // padding granularity
+  put32(avih, kAvifHasIndex);
+  put32(avih, frameCount);
+  put32(avih, 0);  // initial frames
+  put32(avih, 1);  // streams
+  put32(avih, size32(largest));
+  put32(avih, static_cast<std::uint32_t>(s.width));
+  put32(avih, static_cast<std::uint32_t>(s.height));
+  for (int i = 0; i < 4; ++i) put32(avih, 0);
+
+  std::string strh = "vids";
+  strh += format == AviFormat::Rle8 ? "mrle" : std::string(4, '\0');
+  put32(strh, 0);      // flags
+  put16(strh, 0);      // priority
+  put16(strh, 0);      // language
+  put32(strh, 0);      // initial frames
+  put32(strh, us / g);       // scale
+  put32(strh, 1000000 / g);  // rate: frames per second = rate / scale
+  put32(strh, 0);      // start
+  put32(strh, frameCount);
+  put32(strh, size32(largest));
+  put32(strh, 0xFFFFFFFF);  // quality: the default
+  put32(strh, 0);           // sample size: varies
+  put16(strh, 0);
+  put16(strh, 0);
+  put16(strh, static_cast<std::uint32_t>(s.width));
+  put16(strh, static_cast<std::uint32_t>(s.height));
+
+  std::string strf;
+  put32(strf, 40);
+  put32(strf, static_cast<std::uint32_t>(s.width));
+  put32(strf, static_cast<std::uint32_t>(s.height));  // rows from the bottom
+  put16(strf, 1);
+  put16(strf, eight ? 8 : 24);
+  put32(strf, format == AviFormat::Rle8 ? kBiRle8 : kBiRgb);
+  put32(strf, size32(imageSize));
+  put32(strf, 0);
+  put32(strf, 0);
+  put32(strf, eight ? size32(s.palette.size()) : 0);
+  put32(strf, 0);
+  if (eight) {
+    for (std::uint32_t c : s.palette) put32(strf, c & 0xFFFFFF);  // blue, green, red, 0
+  }
+
+  const std::string hdrl = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+  const std::string body = "AVI " + hdrl + chunk("LIST", movi) + chunk("idx1", idx1);
+  return chunk("RIFF", body);
+}
+
+}  // namespace core
