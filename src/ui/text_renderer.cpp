@@ -176,6 +176,9 @@ TextRenderer::Loaded TextRenderer::open(FontFace face, int height, bool bold) {
         }
       }
       TTF_SetFontSize(f, bestSize);
+      // The bundled Tahoma misplaces its caron and ogonek marks at small sizes when hinted
+      // to the pixel grid; light hinting keeps them on their letters.
+      TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
       result.font = f;
     }
     if (bold) TTF_SetFontStyle(result.font, TTF_STYLE_BOLD);

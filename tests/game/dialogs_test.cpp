@@ -74,6 +74,8 @@ struct CfgCase {
   bool errorBox;
 };
 
+void PrintTo(const CfgCase& c, std::ostream* os) { *os << c.name; }
+
 class GameCfgAtStartUp : public GameTest, public ::testing::WithParamInterface<CfgCase> {};
 
 TEST_P(GameCfgAtStartUp, ReadsWhatItCanAndGoesOn) {
@@ -106,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         CfgCase{"LastSkinWins", "skin=A\nskin=ProtoVartija\n", 0, 1, 1, "ProtoVartija", false},
         CfgCase{"NonDigitValue", "rodyti_lnt=0\r\nalphablend=x\r\n", 0, 0, 1, "ProtoVartija", true},
         CfgCase{"ShortKeyLine", "lt\r\n", 0, 1, 1, "ProtoVartija", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace gametest
