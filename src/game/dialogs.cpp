@@ -15,6 +15,8 @@ GameDialog::GameDialog(Game& game, const std::string& name, int w, int h, const 
       Label1(addLabel(*this, "Label1", title, 0, 1, ui::clSilver)) {
   width = Shape1.width;
   height = Shape1.height;
+  // A lighter rim, so that a dialog stands out from the main window it lies on.
+  Shape1.pen = ui::rgb(96, 128, 160);
   stayOnTop = true;
   caption = "ProtoVartija";
   Shape1.brush = g.TableColour();

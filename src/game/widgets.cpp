@@ -5,6 +5,7 @@ namespace game {
 ui::Shape& addShape(ui::Form& f, const std::string& name, int l, int t, int w, int h) {
   auto& s = f.add<ui::Shape>(name);
   s.setBounds(l, t, w, h);
+  s.pen = ui::clBlack;  // shapes carry a thin dark outline, so panels and buttons read as such
   return s;
 }
 
