@@ -122,7 +122,7 @@ void Game::start() {
     form1->show();
   }
   try {
-    core::ReadmeText().saveToFile(readme);
+    form1->ReadmeText.saveToFile(readme);
   } catch (const core::FileError& e) {
     // A read-only game folder: the game still runs; the readme is only a courtesy.
     std::fprintf(stderr, "%s\n", core::toUtf8(e.what()).c_str());

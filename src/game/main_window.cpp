@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "core/game_config.h"
 #include "core/question.h"
+#include "core/readme.h"
 #include "core/token.h"
 #include "game/best_results_window.h"
 #include "game/credits_window.h"
@@ -120,6 +121,10 @@ TForm1::TForm1(Game& game)
   colour = ui::clKeyGreen;
   transparentColorKey = ui::clKeyGreen;
   Shape1.brush = g.TableColour();
+  // Until a game set-up reads klausimai.txt, and when that file is missing, these phrases stand.
+  ConfirmPhrases.append("klausimai");
+  ConfirmPhrases.append(core::cp("Ar tai paskutinis jūsų žodis?"));
+  ReadmeText = core::ReadmeText();
   ui::Label* const ms[8] = {nullptr, nullptr, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7};
   for (int k = 0; k <= 7; ++k) menu[k] = ms[k];
   ui::Image* const bs[7] = {nullptr, &b1, &b2, &b3, &b4, &b5, &b6};

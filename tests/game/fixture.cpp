@@ -90,12 +90,14 @@ bool GameTest::startGame(std::uint32_t seed) {
   ao.fontDir = (dir / "fonts").string();
   app = std::make_unique<ui::App>(ao);
   app->onMessageBox = [this](const std::string& m) { messages.push_back(m); };
+  // Each answer is taken out of the queue before it runs, so that it may open (and answer)
+  // further modal windows itself. An answer that declines the window goes back in its place.
   app->onModalShown = [this](ui::Form& form) {
-    for (auto it = modalAnswers.begin(); it != modalAnswers.end(); ++it) {
-      if ((*it)(form)) {
-        modalAnswers.erase(it);
-        return;
-      }
+    for (std::size_t i = 0; i < modalAnswers.size(); ++i) {
+      auto answer = std::move(modalAnswers[i]);
+      modalAnswers.erase(modalAnswers.begin() + static_cast<std::ptrdiff_t>(i));
+      if (answer(form)) return;
+      modalAnswers.insert(modalAnswers.begin() + static_cast<std::ptrdiff_t>(i), std::move(answer));
     }
   };
   game::GameOptions go;

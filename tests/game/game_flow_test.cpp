@@ -334,3 +334,27 @@ TEST_F(GameTest, DamagedResultsFileShowsMessageAndWritesNothing) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(GameTest, MissingPhrasesFileKeepsTheBuiltInPhrase) {
+  makeFolder({});
+  fs::remove(dir / "klausimai.txt");
+  ASSERT_TRUE(startGame());
+  pressStart();
+  app->click(f().ats1);
+  EXPECT_EQ(f().Zodis.caption, core::cp("Ar tai paskutinis jūsų žodis?"));
+}
+
+TEST_F(GameTest, HeadingOnlyPhrasesFileFallsBackToTheStandingQuestion) {
+  makeFolder({});
+  writeFile(dir / "klausimai.txt", "klausimai\r\n");
+  ASSERT_TRUE(startGame());
+  pressStart();
+  app->click(f().ats1);
+  EXPECT_EQ(f().Zodis.caption, core::cp("Ar tikrai norite pasirinkti šį atsakymą?"));
+}
+
+}  // namespace
+}  // namespace gametest
