@@ -15,6 +15,8 @@ TSplash::TSplash(Game& game)
       Timer1(game.app) {
   stayOnTop = true;
   caption = "ProtoVartija";
+  width = Shape1.width;  // the design size, so that its first centring matches the main window's
+  height = Shape1.height;
   Shape1.brush = g.TableColour();
   Timer1.onTimer = [this] { Timer1Timer(); };
 }
