@@ -168,21 +168,22 @@ void Toptions::GeraiClick() {
     g.cfg.AlphaBlendOn = 0;
   }
 
-  bool restartDue = false;
   if (Box2.checked) {
-    // Stripped captions cannot be given their letters back in place: only a new run can.
-    restartDue = g.cfg.LettersOn == 0;
+    // Stripped captions cannot be given their letters back in place: only a new run can. The
+    // restart stays due when key.cfg fails below and the player confirms again.
+    if (g.cfg.LettersOn == 0) restartDue_ = true;
     g.cfg.LettersOn = 1;
   } else {
     // Any value but 0 shows the letters, so any such value means the captions still have them.
     const bool lettersShown = g.cfg.LettersOn != 0;
     g.cfg.LettersOn = 0;
+    restartDue_ = false;
     if (lettersShown) ApplyPlainCaptions(g);
   }
 
   SaveKeyConfig();
   hide();
-  if (restartDue) g.restartProgram();
+  if (restartDue_) g.restartProgram();
 }
 
 // ---- Tklavisas -------------------------------------------------------------------------------

@@ -58,6 +58,7 @@ class Toptions : public GameDialog {
   void LoadKeyConfig();
   void SaveKeyConfig();
   std::optional<ScreenPoint> lastPress_;  // where the pointer went down on a key label
+  bool restartDue_ = false;               // the letters came back on; only a new run shows them
 };
 
 class Tklavisas : public GameDialog {

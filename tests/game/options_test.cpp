@@ -381,5 +381,27 @@ TEST_F(OptionsTest, LettersOffFromStartAndBackOnRestarts) {
   EXPECT_EQ(readFile(dir / "key.cfg"), kDefaultKeyFile);
 }
 
+TEST_F(OptionsTest, UnwritableKeyFileKeepsTheWindowOpenAndTheRestartDue) {
+  makeFolder({.gameCfg = "lt=0\r\n"});
+  fs::create_directories(dir / "key.cfg");  // a folder where the file should go
+  ASSERT_TRUE(startGame());
+  EXPECT_THROW(openOptions([&](game::Toptions& opt) {
+                 app->click(opt.Box2);
+                 app->click(opt.Label4);
+                 EXPECT_EQ(messages.size(), 1u);
+                 EXPECT_TRUE(opt.visible());
+                 EXPECT_TRUE(restarts.empty());
+                 // game.cfg and memory already follow the window.
+                 EXPECT_EQ(readFile(dir / "game.cfg"), "alphablend=0\r\nlt=1\r\n");
+                 EXPECT_EQ(game->cfg.LettersOn, 1);
+                 EXPECT_EQ(game->cfg.KeyCodes, (std::array<int, 5>{49, 50, 51, 84, 78}));
+                 fs::remove(dir / "key.cfg");
+                 app->click(opt.Label4);
+               }),
+               ui::ProgramEnd);
+  EXPECT_EQ(restarts.size(), 1u);
+  EXPECT_EQ(readFile(dir / "key.cfg"), kDefaultKeyFile);
+}
+
 }  // namespace
 }  // namespace gametest
