@@ -2,12 +2,35 @@
 #pragma once
 
 #include "game/dialogs.h"
+#include "ui/animate.h"
 
 namespace game {
 
 class TForm12 : public GameDialog {
  public:
   explicit TForm12(Game& game);
+
+  ui::Shape& Shape3;  // upper panel
+  ui::Label& Label3;
+  ui::Animate& Animate1;
+  ui::Label& Label4;  // the maker and the mail address
+  ui::Label& Label5;
+  ui::Label& Label18;
+  ui::Label& Label19;  // the site
+  ui::Label& Label21;
+  ui::Label& Label22;  // the mail address
+  ui::Shape& Shape4;   // lower panel
+  ui::Label& Label6;
+  Button thanks;  // Label2 on Shape6
+  Button ok;      // Label20 on Shape5
+  ui::Label& Label2;
+  ui::Label& Label20;
+
+  // The animation's path in the game folder.
+  std::string AnimationPath() const;
+
+ private:
+  void FormShow();
 };
 
 }  // namespace game
