@@ -87,45 +87,6 @@ void Form::bringToFront(Control& c) {
 
 namespace {
 
-// A 24-bit bottom-up BMP of the bitmap (kept here so that screenshots do not wait for the
-// skin readers).
-std::string bmp24File(const core::Bitmap& b) {
-  const std::uint32_t w = static_cast<std::uint32_t>(b.width), h = static_cast<std::uint32_t>(b.height);
-  const std::uint32_t stride = (w * 3 + 3) / 4 * 4;
-  const std::uint32_t imageSize = stride * h;
-  std::string out(54 + static_cast<std::size_t>(imageSize), '\0');
-  auto put16 = [&](std::size_t at, std::uint32_t v) {
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-  };
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
-  out[0] = 'B';
-  out[1] = 'M';
-  put32(2, 54 + imageSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, w);
-  put32(22, h);
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, imageSize);
-  put32(38, 3780);  // 96 dpi
-  put32(42, 3780);
-  for (std::uint32_t y = 0; y < h; ++y) {
-    std::size_t row = 54 + static_cast<std::size_t>(h - 1 - y) * stride;
-    for (std::uint32_t x = 0; x < w; ++x) {
-      const std::uint32_t p = b.pixels[static_cast<std::size_t>(y) * w + x];
-      out[row + x * 3] = static_cast<char>(p & 0xFF);
-      out[row + x * 3 + 1] = static_cast<char>((p >> 8) & 0xFF);
-      out[row + x * 3 + 2] = static_cast<char>((p >> 16) & 0xFF);
-    }
-  }
-  return out;
-}
-
 // After a window went away: the most recently active window that can take input.
 void activateNext(App& app) {
   auto& b = Access::backend(app);
@@ -295,7 +256,7 @@ bool Form::saveScreenshot(const std::string& bmpPath) const {
   core::Bitmap bmp = snapshot();
   if (bmp.pixels.empty()) return false;
   try {
-    core::writeFileAtomic(bmpPath, bmp24File(bmp));
+    core::writeFileAtomic(bmpPath, core::encodeBmp24(bmp));
     return true;
   } catch (const std::exception&) {
     return false;
