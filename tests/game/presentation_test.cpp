@@ -169,3 +169,28 @@ TEST_F(GameTest, LeavingDuringAGameGivesBackThePreDrawnQuestion) {
 
 }  // namespace
 }  // namespace gametest
+
+namespace gametest {
+namespace {
+
+TEST_F(GameTest, DraggingTheWindowTakesTheCurtainAlong) {
+  makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=1\r\n"});
+  ASSERT_TRUE(startGame());
+  app->advance(1000);
+  const int left = f().left, top = f().top;
+  // Press on the background below the logo, move, release.
+  app->mouseDownAt(f(), 300, 340);
+  app->mouseMoveAt(f(), 340, 360);
+  app->mouseUpAt(f(), 340, 360);
+  EXPECT_EQ(f().left, left + 40);
+  EXPECT_EQ(f().top, top + 20);
+  EXPECT_EQ(game->splash->left, f().left);
+  EXPECT_EQ(game->splash->top, f().top);
+  // The curtain then closes exactly over the window's new place.
+  app->click(f().Label2);
+  EXPECT_EQ(game->splash->left, f().left);
+  EXPECT_EQ(game->splash->top, f().top);
+}
+
+}  // namespace
+}  // namespace gametest
