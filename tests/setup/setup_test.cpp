@@ -46,6 +46,7 @@ class SetupTest : public ::testing::Test {
     root = fs::canonical(tmpl);
     reported.clear();
     cacheRefreshes = 0;
+    startedAs.clear();
     game = root / "Proto Vartija";  // a blank in the path, as under "Program Files"
     desktop = root / "Desktop";
     fonts = root / "fonts";
@@ -95,6 +96,7 @@ class SetupTest : public ::testing::Test {
   setup::SetupOps ops;
   int cacheRefreshes = 0;
   std::vector<std::string> reported;
+  std::string startedAs;
 };
 
 TEST_F(SetupTest, LauncherFontsAndTheGameStartedFromItsFolder) {
@@ -155,7 +157,17 @@ TEST_F(SetupTest, AFailedStepIsReportedAndTheRestStillRuns) {
        true},
       {"no game", [](SetupTest& t) { fs::remove(t.game / "ProtoVartija"); }, "game could not be started", true, 2,
        false},
-      {"current folder unknown", [](SetupTest& t) { t.ops.currentDirectory = [] { return std::string(); }; },
+      // Then only paths relative to the current folder are left; whatever lies there is not
+      // this test's business, so the start is only recorded.
+      {"current folder unknown",
+       [](SetupTest& t) {
+         t.ops.currentDirectory = [] { return std::string(); };
+         t.ops.userFontFolder = [] { return std::string(); };
+         t.ops.startProgram = [&t](const std::string& exe, const std::string& dir) {
+           t.startedAs = exe + "|" + dir;
+           return false;
+         };
+       },
        "current folder", false, 0, false},
   };
   for (const Case& c : cases) {
@@ -174,6 +186,7 @@ TEST_F(SetupTest, AFailedStepIsReportedAndTheRestStillRuns) {
       EXPECT_EQ(gameRanIn(), game.string());
     }
   }
+  EXPECT_EQ(startedAs, "ProtoVartija|");
 }
 
 TEST_F(SetupTest, AReadOnlyDesktopStillLeadsToFontsAndStart) {
