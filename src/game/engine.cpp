@@ -1,5 +1,7 @@
 // The engine routines of the main window: points, question files, drawing without repeats,
 // the flow of a game and the two helps.
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "core/cp1257.h"
@@ -88,7 +90,22 @@ void TForm1::CheckLevelBank(int level) {
   if (!core::CheckLevelBank(LevelBank, level)) g.fatal(core::LevelBankDamagedMessage());
 }
 
-void TForm1::saveUsedMarks() { UsedMarks.saveToFile(g.path("\\" + st.UsedFileName)); }
+// The marks are the game's memory of asked questions, not the player's work: when the folder
+// cannot take them (read-only, full, another user's) the game tells the player once per file and
+// plays on with the marks in memory, rather than stopping in the middle of a move.
+void TForm1::saveUsedMarks() {
+  const std::string file = g.path("\\" + st.UsedFileName);
+  try {
+    UsedMarks.saveToFile(file);
+  } catch (const core::FileError& e) {
+    if (unsavedMarks_.insert(file).second) {
+      g.message(std::string(e.what()) + "\n" +
+                core::cp("Žaidimas tęsiamas, bet užduoti klausimai nebus įsiminti kitam kartui."));
+    } else {
+      std::fprintf(stderr, "%s\n", core::toUtf8(e.what()).c_str());
+    }
+  }
+}
 
 // A missing used-question file counts as an empty one: every question not yet asked.
 void TForm1::loadUsedMarks(const std::string& relative) {
@@ -108,12 +125,17 @@ void TForm1::PadUsedMarks() {
   saveUsedMarks();
 }
 
+// Mark lines past the bank (a marks file from a longer bank) name no question: they are kept in
+// the file but never drawn or counted, or a level whose questions are all asked would keep
+// landing on them until the redraw guard took the bank for damaged.
+int TForm1::drawableMarks() const { return std::min(UsedMarks.count() - 1, LevelBank.count()); }
+
 void TForm1::CheckUsedMarks() {
   int used = 0;
-  for (int i = 1; i < UsedMarks.count(); ++i)
+  for (int i = 1; i <= drawableMarks(); ++i)
     if (UsedMarks.get(i) == "b") ++used;
   st.UsedCount = used;
-  if (st.UsedCount >= UsedMarks.count() - 1) ResetUsedMarks();
+  if (st.UsedCount >= drawableMarks()) ResetUsedMarks();
 }
 
 void TForm1::ResetUsedMarks() {
@@ -139,7 +161,7 @@ void TForm1::DrawNextQuestion() {
   st.QuestionIndex = g.randomBelow(LevelBank.count() - 1);
   for (int probe = 1;; ++probe) {
     if (probe > 3 * UsedMarks.count()) ResetUsedMarks();
-    if (st.QuestionIndex >= UsedMarks.count() - 1) st.QuestionIndex = 0;
+    if (st.QuestionIndex >= drawableMarks()) st.QuestionIndex = 0;
     const std::string mark = UsedMarks.get(st.QuestionIndex + 1);
     if (mark == "b" || mark.empty()) {
       ++st.QuestionIndex;

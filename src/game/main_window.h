@@ -2,6 +2,7 @@
 // and runs the whole game flow in its handlers.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "core/line_list.h"
@@ -183,7 +184,9 @@ class TForm1 : public ui::Form {
   void layoutChrome();
 
  private:
+  int drawableMarks() const;  // mark lines that stand for a question of the bank
   int showDepth_ = 0;
+  std::set<std::string> unsavedMarks_;  // marks files the player was told could not be saved
 };
 
 }  // namespace game

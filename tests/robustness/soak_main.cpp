@@ -1,0 +1,213 @@
+// The soak run: a thousand whole games played by script in one process, headless, through the
+// real windows (start, right and wrong answers, level changes, helps, saving and continuing,
+// results entries, full cycles). Resident memory after the first game and at the end are
+// printed and compared; under LeakSanitizer the process exit reports any leak.
+//
+//   soak [--games N] [--dir FOLDER] [--seed S] [--library protovartija.dll]
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "game/saved_games_window.h"
+#include "headless_game.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long residentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct Counts {
+  int games = 0, answers = 0, levels = 0, cycles = 0, saves = 0, continues = 0, helps = 0;
+};
+
+class Soak {
+ public:
+  Soak(robust::HeadlessGame& g, std::uint32_t seed) : g_(g), rng_(seed) {
+    g_.onModal = [this](ui::Form& form) { return answerSavedGames(form); };
+  }
+
+  // One game from the menu or the game-over screen to its end.
+  void playOne() {
+    begin();
+    // Mostly short games; now and then one that runs through a whole cycle.
+    const int planned = chance(12) ? 1000 : static_cast<int>(rng_() % 24);
+    int right = 0;
+    while (!g_.st().GameOver && !g_.f().finish.visible) {
+      if (g_.f().inLevelPanel()) {
+        g_.continueLevel();
+        ++counts.levels;
+      }
+      if (g_.f().saugot.visible && chance(15)) save();
+      maybeUseHelp();
+      if (right < planned) {
+        g_.answerRight();
+        ++right;
+      } else {
+        g_.answerWrong();
+      }
+      ++counts.answers;
+    }
+    if (g_.f().finish.visible) ++counts.cycles;
+    ++counts.games;
+  }
+
+  Counts counts;
+
+ private:
+  bool chance(int oneIn) { return rng_() % static_cast<unsigned>(oneIn) == 0; }
+
+  void begin() {
+    game::TForm1& f = g_.f();
+    if (f.finish.visible) {  // after a perfect cycle: the start-again picture
+      g_.app().click(f.pernaujas);
+      return;
+    }
+    if (g_.st().GameOver) {
+      if (chance(2)) {
+        g_.app().click(f.ats1);  // "Taip": a new game at once
+        return;
+      }
+      g_.app().click(f.Ats2);  // "Ne": back to the menu
+      g_.app().advance(1000);
+    }
+    if (counts.saves > counts.continues && chance(3)) {
+      g_.app().click(f.Label3);  // "Tęsti žaidimą"
+      if (!g_.f().Label2.visible) {
+        ++counts.continues;
+        if (g_.f().inStartPanel()) g_.app().click(g_.f().Taip);
+        return;
+      }
+    }
+    g_.pressStart();
+  }
+
+  void maybeUseHelp() {
+    game::TForm1& f = g_.f();
+    if (f.p1.visible && chance(6)) {
+      g_.app().mouseMove(f.p1);
+      if (f.p11.visible) {
+        g_.app().click(f.p11);
+        ++counts.helps;
+      }
+    }
+    if (f.p2.visible && chance(10)) {
+      g_.app().mouseMove(f.p2);
+      if (f.p22.visible) {
+        g_.app().click(f.p22);
+        ++counts.helps;
+      }
+    }
+  }
+
+  void save() {
+    saving_ = true;
+    g_.app().click(g_.f().saugot);
+    saving_ = false;
+  }
+
+  bool answerSavedGames(ui::Form& form) {
+    game::TLoadas& w = *g_.game().loadas;
+    if (&form != &w) return false;
+    if (saving_) {
+      w.Edit1.text = "soak" + std::to_string(rng_() % 4);
+      g_.yesToQuestions = true;  // overwrite an older save of that name
+      g_.app().click(w.Label4);
+      g_.yesToQuestions = false;
+      ++counts.saves;
+      return true;
+    }
+    if (w.list.items.empty()) {
+      g_.app().click(w.Label3);
+      return true;
+    }
+    const int row = static_cast<int>(rng_() % w.list.items.size());
+    w.list.topIndex = 0;
+    const int x = w.list.left + 10;
+    const int y = w.list.top + 1 + row * w.list.itemHeight + w.list.itemHeight / 2;
+    if (row >= w.list.visibleRows()) {
+      g_.app().click(w.Label3);
+      return true;
+    }
+    g_.app().mouseDownAt(w, x, y);
+    g_.app().mouseUpAt(w, x, y);
+    g_.app().click(w.testi.label);
+    return true;
+  }
+
+  robust::HeadlessGame& g_;
+  std::mt19937 rng_;
+  bool saving_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int games = 1000;
+  std::uint32_t seed = 20261215;
+  std::string dir, library;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string opt = argv[i];
+    if (opt == "--games") games = std::stoi(argv[i + 1]);
+    else if (opt == "--dir") dir = argv[i + 1];
+    else if (opt == "--seed") seed = static_cast<std::uint32_t>(std::stoul(argv[i + 1]));
+    else if (opt == "--library") library = argv[i + 1];
+    else {
+      std::fprintf(stderr, "usage: soak [--games N] [--dir FOLDER] [--seed S] [--library protovartija.dll]\n");
+      return 2;
+    }
+  }
+  const bool ownDir = dir.empty();
+  if (ownDir) dir = (fs::temp_directory_path() / ("pv-soak-" + std::to_string(::getpid()))).string();
+  robust::FolderSpec spec;
+  if (!library.empty()) spec.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\n";
+  robust::WriteGameFolder(dir, spec);
+  if (!library.empty()) fs::copy_file(library, fs::path(dir) / "protovartija.dll", fs::copy_options::overwrite_existing);
+
+  int rc = 0;
+  {
+    robust::HeadlessGame g(dir, seed);
+    if (!g.start()) {
+      std::fprintf(stderr, "the game did not start\n");
+      return 1;
+    }
+    Soak soak(g, seed);
+    long afterFirst = 0, afterTenth = 0;
+    try {
+      for (int i = 0; i < games; ++i) {
+        soak.playOne();
+        if (i == 0) afterFirst = residentKiB();
+        if (i == 9) afterTenth = residentKiB();
+        if ((i + 1) % 100 == 0) std::printf("%d games, resident %ld KiB\n", i + 1, residentKiB());
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "game %d stopped: %s\n", soak.counts.games + 1, e.what());
+      rc = 1;
+    }
+    const long atEnd = residentKiB();
+    const Counts& c = soak.counts;
+    std::printf("games %d, answers %d, level changes %d, full cycles %d, saves %d, continued %d, helps %d\n", c.games,
+                c.answers, c.levels, c.cycles, c.saves, c.continues, c.helps);
+    std::printf("resident: after game 1 %ld KiB, after game 10 %ld KiB, at the end %ld KiB (%+.1f%% from game 1)\n",
+                afterFirst, afterTenth, atEnd, afterFirst ? 100.0 * (atEnd - afterFirst) / afterFirst : 0.0);
+    std::printf("messages shown: %zu\n", g.messages.size());
+    for (std::size_t i = 0; i < g.messages.size() && i < 5; ++i) std::printf("  %s\n", g.messages[i].c_str());
+    if (rc == 0 && games >= 100 && atEnd > afterFirst + afterFirst / 20) {
+      std::fprintf(stderr, "resident memory grew by more than 5%% after the first game\n");
+      rc = 1;
+    }
+    if (!g.messages.empty()) rc = 1;
+  }
+  if (ownDir) fs::remove_all(dir);
+  return rc;
+}

@@ -1,0 +1,31 @@
+// Used-question files the game did not write itself, met in a running game.
+#include "fixture.h"
+
+namespace gametest {
+namespace {
+
+// A marks file from a longer bank, every question of this bank already asked: the level starts
+// over instead of drawing the extra lines until the game takes its bank for damaged.
+TEST_F(GameTest, MarksPastTheBankAreKeptButNeverDrawn) {
+  makeFolder({});
+  std::string marks = "[!] Nekeisti sio failo!\r\n";
+  for (int i = 0; i < 12; ++i) marks += "b\r\n";
+  for (int i = 0; i < 100; ++i) marks += "a\r\n";
+  writeFile(dir / "user" / "kls1.us", marks);
+  ASSERT_TRUE(startGame());
+  for (int round = 0; round < 3; ++round) {
+    pressStart();
+    ASSERT_NE(f().kls.caption.find('Q'), std::string::npos) << f().kls.caption;
+    EXPECT_LT(shownIndex(), 12);
+    app->click(f().grizti);
+    app->advance(1000);
+  }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+  const auto now = usedMarks(1);
+  ASSERT_EQ(now.size(), 113u);
+  EXPECT_EQ(now[0], "[!] Nekeisti sito failo!");
+  for (std::size_t i = 13; i < now.size(); ++i) EXPECT_EQ(now[i], "a") << "line " << i;
+}
+
+}  // namespace
+}  // namespace gametest
