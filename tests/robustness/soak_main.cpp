@@ -7,16 +7,28 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "game/saved_games_window.h"
 #include "headless_game.h"
 
 namespace fs = std::filesystem;
+
+// Under AddressSanitizer freed memory waits in a quarantine, so resident memory grows with
+// every allocation; there the leak check at exit is the measure, not the resident size.
+#if defined(__SANITIZE_ADDRESS__)
+#define PV_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PV_SOAK_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -40,6 +52,7 @@ class Soak {
   // One game from the menu or the game-over screen to its end.
   void playOne() {
     begin();
+    const int answersBefore = counts.answers;
     // Mostly short games; now and then one that runs through a whole cycle.
     const int planned = chance(12) ? 1000 : static_cast<int>(rng_() % 24);
     int right = 0;
@@ -50,7 +63,10 @@ class Soak {
       }
       if (g_.f().saugot.visible && chance(15)) save();
       maybeUseHelp();
-      if (right < planned) {
+      // The skip help leaves only the right answer on screen.
+      const int c = g_.correctOfShown();
+      const bool wrongShown = g_.f().answerShown(c % 3 + 1) || g_.f().answerShown((c + 1) % 3 + 1);
+      if (right < planned || !wrongShown) {
         g_.answerRight();
         ++right;
       } else {
@@ -58,7 +74,11 @@ class Soak {
       }
       ++counts.answers;
     }
+    if (answersBefore == counts.answers) throw std::runtime_error("a game without a single answer");
     if (g_.f().finish.visible) ++counts.cycles;
+    if (std::getenv("SOAK_TRACE"))
+      std::fprintf(stderr, "game %d: planned %d, right %d, points %d, finish %d\n", counts.games + 1, planned, right,
+                   static_cast<int>(g_.st().TotalScore), g_.f().finish.visible ? 1 : 0);
     ++counts.games;
   }
 
@@ -167,6 +187,11 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+#ifdef PV_BUILD_DIR
+  // The default skin, as players see it, when the build has made its library.
+  if (library.empty() && fs::exists(PV_BUILD_DIR "/game/protovartija.dll")) library = PV_BUILD_DIR "/game/protovartija.dll";
+#endif
+  std::printf("skin: %s\n", library.empty() ? "none (no pictures)" : library.c_str());
   const bool ownDir = dir.empty();
   if (ownDir) dir = (fs::temp_directory_path() / ("pv-soak-" + std::to_string(::getpid()))).string();
   robust::FolderSpec spec;
@@ -202,7 +227,13 @@ int main(int argc, char** argv) {
                 afterFirst, afterTenth, atEnd, afterFirst ? 100.0 * (atEnd - afterFirst) / afterFirst : 0.0);
     std::printf("messages shown: %zu\n", g.messages.size());
     for (std::size_t i = 0; i < g.messages.size() && i < 5; ++i) std::printf("  %s\n", g.messages[i].c_str());
-    if (rc == 0 && games >= 100 && atEnd > afterFirst + afterFirst / 20) {
+#ifdef PV_SOAK_ASAN
+    std::printf("AddressSanitizer build: resident size not judged (run with ASAN_OPTIONS=quarantine_size_mb=0 to see it flat)\n");
+    const bool judgeResident = false;
+#else
+    const bool judgeResident = true;
+#endif
+    if (rc == 0 && judgeResident && games >= 100 && atEnd > afterFirst + afterFirst / 20) {
       std::fprintf(stderr, "resident memory grew by more than 5%% after the first game\n");
       rc = 1;
     }

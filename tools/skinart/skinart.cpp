@@ -27,6 +27,7 @@
 
 #include "canvas.h"
 #include "core/bitmap.h"
+#include "core/files.h"
 #include "core/skin_colours.h"
 
 namespace fs = std::filesystem;
@@ -533,10 +534,14 @@ class Renderer {
   }
 };
 
+// Whole or not at all: a build stopped half-way must not leave a cut picture that make then
+// takes for finished.
 void writeFile(const fs::path& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  if (!out) throw Error("cannot write " + path.string());
+  try {
+    core::writeFileAtomic(path.string(), data);
+  } catch (const core::FileError&) {
+    throw Error("cannot write " + path.string());
+  }
 }
 
 std::string colourText(std::uint32_t c) {
