@@ -69,7 +69,9 @@ std::optional<std::string> tryReadFile(const std::string& path) {
 }
 
 std::string readWholeFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a named pipe planted under a file's name would wait for a
+  // writer for ever; such a file is refused below as not regular.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail("Nepavyko atidaryti failo: ", path, errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

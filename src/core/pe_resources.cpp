@@ -4,6 +4,8 @@
 #include <fstream>
 #include <set>
 
+#include "core/files.h"
+
 namespace core {
 namespace {
 
@@ -59,6 +61,8 @@ std::optional<ResourceLibrary> fail(std::string* error, std::string why) {
 }  // namespace
 
 std::optional<ResourceLibrary> ResourceLibrary::open(const std::string& path, std::string* error) {
+  // A pipe or a device under the library's name would block the start-up for ever.
+  if (!fileExists(path)) return fail(error, "cannot open " + path + " (not a regular file)");
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(error, "cannot open " + path);
   in.seekg(0, std::ios::end);

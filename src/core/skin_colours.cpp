@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/files.h"
+
 namespace core {
 namespace {
 
@@ -66,6 +68,8 @@ std::optional<int> parseInteger(std::string_view s) {
 }
 
 std::string readStart(const std::string& path) {
+  // A pipe or a device under the file's name would block for ever: only a regular file is read.
+  if (!fileExists(path)) return {};
   std::ifstream in(path, std::ios::binary);
   std::string text(kMaxColourFile, '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));

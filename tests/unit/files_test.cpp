@@ -98,3 +98,15 @@ TEST(Files, GamePathAndPlainNames) {
   for (const char* bad : {"", ".", "..", "a/b", "..\\x", "/etc"}) EXPECT_FALSE(IsPlainFileName(bad)) << bad;
   EXPECT_FALSE(IsPlainFileName(std::string("a\0b", 3)));
 }
+
+// A named pipe planted under a game file's name (a skin or a saved game unpacked from an
+// archive) is refused at once instead of waiting for a writer for ever.
+TEST(Files, NamedPipeIsRefusedWithoutWaiting) {
+  testutil::TempDir dir;
+  const std::string fifo = dir.file("pl.us");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ::alarm(20);  // a hang ends the test run instead of stalling it
+  EXPECT_THROW(readWholeFile(fifo), FileError);
+  EXPECT_FALSE(tryReadFile(fifo).has_value());
+  ::alarm(0);
+}

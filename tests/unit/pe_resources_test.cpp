@@ -1,6 +1,8 @@
 #include "core/pe_resources.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <random>
@@ -210,3 +212,15 @@ TEST(ResourceLibrary, RandomDamageNeverCrashes) {
 }
 
 }  // namespace
+
+TEST(ResourceLibrary, NamedPipeIsRefusedWithoutWaiting) {
+  const std::string fifo = std::string(::testing::TempDir()) + "pv-fifo-" + std::to_string(::getpid()) + ".dll";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ::alarm(20);  // a hang ends the test run instead of stalling it
+  std::string error;
+  EXPECT_FALSE(core::ResourceLibrary::open(fifo, &error));
+  EXPECT_FALSE(error.empty());
+  ::alarm(0);
+  ::unlink(fifo.c_str());
+}

@@ -1,6 +1,8 @@
 #include "core/skin_colours.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,6 +62,16 @@ TEST(SkinColours, MissingFileGivesDefaults) {
   const core::SkinColours c = core::LoadSkinColours(dir.str() + "/nera/spalvos.txt");
   EXPECT_EQ(c.table(), core::SkinColours{}.table());
   EXPECT_EQ(c.button(), core::SkinColours{}.button());
+}
+
+TEST(SkinColours, NamedPipeGivesDefaultsWithoutWaiting) {
+  TempDir dir;
+  const std::string fifo = dir.str() + "/spalvos.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  ::alarm(20);  // a hang ends the test run instead of stalling it
+  const core::SkinColours c = core::LoadSkinColours(fifo);
+  ::alarm(0);
+  EXPECT_EQ(c.table(), core::SkinColours{}.table());
 }
 
 TEST(SkinColours, ReadsEachKeyOrFallsBackToItsDefault) {
