@@ -9,6 +9,9 @@ namespace {
 // Large enough for any picture a skin could want, small enough that a made-up header cannot
 // make us allocate gigabytes: the pixel data must be present in the file anyway.
 constexpr std::int64_t kMaxSide = 8192;
+// The side limit alone still lets a 1-bit picture of 8 MB unpack to 256 MB, twenty times over in
+// one skin. The game window is 640 x 480; 4 million pixels (16 MB unpacked) is plenty.
+constexpr std::int64_t kMaxPixels = std::int64_t{1} << 22;
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 
@@ -74,7 +77,7 @@ std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::opt
   if (topDown) height = -height;
   if (planes != 1) return fail(error, "the bitmap must have one plane");
   if (width <= 0 || height <= 0) return fail(error, "the bitmap has no pixels");
-  if (width > kMaxSide || height > kMaxSide) return fail(error, "the bitmap is too large");
+  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) return fail(error, "the bitmap is too large");
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
     return fail(error, "unsupported number of bits per pixel");
   if (compression != kBiRgb && !(compression == kBiBitfields && (bpp == 16 || bpp == 32)))

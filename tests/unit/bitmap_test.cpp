@@ -245,6 +245,19 @@ TEST(Bitmap, HostileHeadersAreRefused) {
   EXPECT_FALSE(core::decodeDib(good.substr(14, 30)));
 }
 
+// Eight megabytes of 1-bit pixels would unpack to a quarter of a gigabyte: a skin of twenty such
+// files could take the memory of the whole machine.
+TEST(Bitmap, SmallFileThatUnpacksHugeIsRefused) {
+  const std::string huge = makeFile({1, 0, 40, false, {}, {0, 0xFFFFFF}}, 4096, 2048, std::vector<std::uint32_t>(4096 * 2048, 1));
+  std::string error;
+  EXPECT_FALSE(core::decodeBmpFile(huge, &error));
+  EXPECT_EQ(error, "the bitmap is too large");
+  const std::string large = makeFile({1, 0, 40, false, {}, {0, 0xFFFFFF}}, 2048, 2048, std::vector<std::uint32_t>(2048 * 2048, 1));
+  const auto ok = core::decodeBmpFile(large);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->at(2047, 2047), 0xFFFFFFu);
+}
+
 TEST(Bitmap, EveryTruncationIsRefusedUntilOnlyPaddingIsMissing) {
   const std::string file = makeFile({8, 0, 40, false, {}, {0, 0xFFFFFF}}, 3, 2, {0, 1, 0, 1, 0, 1});
   // Rows are 3 bytes padded to 4; a missing pad after the last row is forgiven.
