@@ -57,13 +57,6 @@ def dib(width, height, bpp, palette=None, compression=0, masks=None, header=40, 
     return head + pal + pixels
 
 
-def bmp_file(d):
-    header = struct.unpack("<I", d[:4])[0]
-    offset = 14 + header
-    # Palette and masks come before the pixels; find where they end from what dib() wrote.
-    return d, offset
-
-
 def file_of(d, pixel_offset):
     return b"BM" + struct.pack("<IHHI", 14 + len(d), 0, 0, 14 + pixel_offset) + d
 
