@@ -44,17 +44,17 @@ std::string bankText(int level, int lines) {
 
 }  // namespace
 
-void WriteGameFolder(const std::string& dirName, const FolderSpec& spec) {
+void WriteGameFolder(const std::string& dirName, const FolderSpec& layout) {
   const fs::path dir = dirName;
   for (int level = 1; level <= 7; ++level)
-    put(dir / "kls" / ("k" + std::to_string(level) + ".kls"), bankText(level, level == 1 ? spec.level1Lines : spec.otherLines));
+    put(dir / "kls" / ("k" + std::to_string(level) + ".kls"), bankText(level, level == 1 ? layout.level1Lines : layout.otherLines));
   put(dir / "klausimai.txt", "klausimai\r\nAr tai paskutinis jusu zodis?\r\nAr tikrai?\r\n");
   std::string pl;
   const char* names[] = {"Ona", "Jonas", "Petras", "Ieva", "Rasa"};
   for (int i = 0; i < 15; ++i) pl += std::string(i % 2 ? "0144" : "0133") + names[i % 5] + "\r\n";
   put(dir / "user" / "pl.us", pl);
-  put(dir / "game.cfg", spec.gameCfg);
-  if (spec.readme) put(dir / "skaityk.txt", "x\r\n");
+  put(dir / "game.cfg", layout.gameCfg);
+  if (layout.readme) put(dir / "skaityk.txt", "x\r\n");
   fs::create_directories(dir / "svs");
   fs::create_directories(dir / "skins");
   fs::create_directories(dir / "fonts");

@@ -25,7 +25,7 @@ struct FolderSpec {
 
 // Banks whose questions read "L<level>Q<index>" with the correct answer index % 3 + 1, the
 // phrases, a 15-line results table, game.cfg, the readme and the fonts (linked, not copied).
-void WriteGameFolder(const std::string& dir, const FolderSpec& spec = {});
+void WriteGameFolder(const std::string& dir, const FolderSpec& layout = {});
 
 class HeadlessGame {
  public:
