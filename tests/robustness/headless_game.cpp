@@ -44,7 +44,7 @@ std::string bankText(int level, int lines) {
 
 }  // namespace
 
-void WriteGameFolder(const std::string& dirName, const FolderSpec& layout) {
+void WriteGameFolder(const std::string& dirName, const FolderLayout& layout) {
   const fs::path dir = dirName;
   for (int level = 1; level <= 7; ++level)
     put(dir / "kls" / ("k" + std::to_string(level) + ".kls"), bankText(level, level == 1 ? layout.level1Lines : layout.otherLines));

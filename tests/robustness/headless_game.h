@@ -15,7 +15,7 @@
 
 namespace robust {
 
-struct FolderSpec {
+struct FolderLayout {
   int level1Lines = 12;
   int otherLines = 41;  // the level check wants at least 40
   // An empty skin name with a skins folder present: no pictures, no resource library needed.
@@ -25,7 +25,7 @@ struct FolderSpec {
 
 // Banks whose questions read "L<level>Q<index>" with the correct answer index % 3 + 1, the
 // phrases, a 15-line results table, game.cfg, the readme and the fonts (linked, not copied).
-void WriteGameFolder(const std::string& dir, const FolderSpec& layout = {});
+void WriteGameFolder(const std::string& dir, const FolderLayout& layout = {});
 
 class HeadlessGame {
  public:

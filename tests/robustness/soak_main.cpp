@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
   std::printf("skin: %s\n", library.empty() ? "none (no pictures)" : library.c_str());
   const bool ownDir = dir.empty();
   if (ownDir) dir = (fs::temp_directory_path() / ("pv-soak-" + std::to_string(::getpid()))).string();
-  robust::FolderSpec layout;
+  robust::FolderLayout layout;
   if (!library.empty()) layout.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\n";
   robust::WriteGameFolder(dir, layout);
   if (!library.empty()) fs::copy_file(library, fs::path(dir) / "protovartija.dll", fs::copy_options::overwrite_existing);
