@@ -181,7 +181,6 @@ class TForm1 : public ui::Form {
 
   void wireHandlers();
   void ApplyMenuColours();
-  void layoutChrome();
 
  private:
   int drawableMarks() const;  // mark lines that stand for a question of the bank

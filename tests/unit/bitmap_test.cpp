@@ -5,16 +5,10 @@
 #include <climits>
 #include <random>
 
+#include "le_bytes.h"
+
 namespace {
 
-void put16(std::string& s, std::uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8 & 0xFF);
-}
-void put32(std::string& s, std::uint32_t v) {
-  put16(s, v & 0xFFFF);
-  put16(s, v >> 16);
-}
 void set32(std::string& s, std::size_t at, std::uint32_t v) {
   std::string b;
   put32(b, v);
