@@ -4,6 +4,8 @@
 #include <numeric>
 #include <stdexcept>
 
+#include "core/le_bytes.h"
+
 namespace core {
 namespace {
 
@@ -24,10 +26,10 @@ struct Failure {
 };
 [[noreturn]] void fail(const char* why) { throw Failure{why}; }
 
-std::uint32_t u8(std::string_view b, std::size_t at) { return static_cast<unsigned char>(b[at]); }
-std::uint32_t u16(std::string_view b, std::size_t at) { return u8(b, at) | u8(b, at + 1) << 8; }
-std::uint32_t u32(std::string_view b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
-std::int32_t s32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(u32(b, at)); }
+using le::s32;
+using le::u16;
+using le::u32;
+using le::u8;
 
 struct Chunk {
   std::string_view id;    // four characters

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/cp1257.h"
+#include "core/le_bytes.h"
 
 namespace core {
 namespace {
@@ -16,15 +17,6 @@ constexpr std::int64_t kMaxSide = 8192;
 constexpr std::int64_t kMaxPixels = std::int64_t{1} << 22;
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
-
-std::uint32_t u16(std::string_view b, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8;
-}
-
-std::uint32_t u32(std::string_view b, std::size_t at) { return u16(b, at) | u16(b, at + 2) << 16; }
-
-std::int32_t s32(std::string_view b, std::size_t at) { return static_cast<std::int32_t>(u32(b, at)); }
 
 // `why` is Lithuanian, written in UTF-8 here; the message is code page 1257, as all text.
 std::optional<Bitmap> fail(std::string* error, const char* why) {
@@ -55,7 +47,7 @@ std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::opt
                              std::string* error) {
   const std::string_view dib = whole.substr(dibAt);
   if (dib.size() < 4) return fail(error, "paveikslėlio antraštė nepilna");
-  const std::uint32_t headerSize = u32(dib, 0);
+  const std::uint32_t headerSize = le::u32(dib, 0);
   const bool core = headerSize == 12;
   if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
     return fail(error, "nežinomos rūšies paveikslėlio antraštė");
@@ -64,17 +56,17 @@ std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::opt
   std::int64_t width, height;
   std::uint32_t planes, bpp, compression = kBiRgb, colorsUsed = 0;
   if (core) {
-    width = u16(dib, 4);
-    height = u16(dib, 6);
-    planes = u16(dib, 8);
-    bpp = u16(dib, 10);
+    width = le::u16(dib, 4);
+    height = le::u16(dib, 6);
+    planes = le::u16(dib, 8);
+    bpp = le::u16(dib, 10);
   } else {
-    width = s32(dib, 4);
-    height = s32(dib, 8);
-    planes = u16(dib, 12);
-    bpp = u16(dib, 14);
-    compression = u32(dib, 16);
-    colorsUsed = u32(dib, 32);
+    width = le::s32(dib, 4);
+    height = le::s32(dib, 8);
+    planes = le::u16(dib, 12);
+    bpp = le::u16(dib, 14);
+    compression = le::u32(dib, 16);
+    colorsUsed = le::u32(dib, 32);
   }
   const bool topDown = height < 0;
   if (topDown) height = -height;
@@ -95,7 +87,7 @@ std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::opt
       if (dib.size() < 52) return fail(error, "spalvų kaukės nepilnos");
       cursor = 52;
     }
-    red = Channel(u32(dib, masksAt)), green = Channel(u32(dib, masksAt + 4)), blue = Channel(u32(dib, masksAt + 8));
+    red = Channel(le::u32(dib, masksAt)), green = Channel(le::u32(dib, masksAt + 4)), blue = Channel(le::u32(dib, masksAt + 8));
   }
 
   std::vector<std::uint32_t> palette;
@@ -157,7 +149,7 @@ std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::opt
           break;
         }
         case 16: {
-          const std::uint32_t v = src[x * 2] | static_cast<std::uint32_t>(src[x * 2 + 1]) << 8;
+          const std::uint32_t v = le::u16(src + x * 2);
           px = red(v) << 16 | green(v) << 8 | blue(v);
           break;
         }
@@ -165,8 +157,7 @@ std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::opt
           px = std::uint32_t{src[x * 3 + 2]} << 16 | std::uint32_t{src[x * 3 + 1]} << 8 | src[x * 3];
           break;
         default: {
-          const unsigned char* p = src + x * 4;
-          const std::uint32_t v = p[0] | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+          const std::uint32_t v = le::u32(src + x * 4);
           px = red(v) << 16 | green(v) << 8 | blue(v);
         }
       }
@@ -181,7 +172,7 @@ std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::opt
 std::optional<Bitmap> decodeBmpFile(std::string_view bytes, std::string* error) {
   if (bytes.size() < 14 + 4) return fail(error, "failas per trumpas paveikslėliui");
   if (bytes[0] != 'B' || bytes[1] != 'M') return fail(error, "failas nėra BMP paveikslėlis");
-  return decode(bytes, 14, u32(bytes, 10), error);
+  return decode(bytes, 14, le::u32(bytes, 10), error);
 }
 
 std::optional<Bitmap> decodeDib(std::string_view bytes, std::string* error) {
@@ -194,26 +185,18 @@ std::string encodeBmp24(const Bitmap& bitmap) {
   const std::uint32_t stride = (width * 3 + 3) / 4 * 4;
   const std::uint32_t imageSize = stride * height;
   std::string out(54 + static_cast<std::size_t>(imageSize), '\0');
-  auto put16 = [&](std::size_t at, std::uint32_t v) {
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>(v >> 8 & 0xFF);
-  };
-  auto put32 = [&](std::size_t at, std::uint32_t v) {
-    put16(at, v & 0xFFFF);
-    put16(at + 2, v >> 16);
-  };
   out[0] = 'B';
   out[1] = 'M';
-  put32(2, 54 + imageSize);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, width);
-  put32(22, height);
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, imageSize);
-  put32(38, 2835);  // 72 dots per inch
-  put32(42, 2835);
+  le::put32(out, 2, 54 + imageSize);
+  le::put32(out, 10, 54);
+  le::put32(out, 14, 40);
+  le::put32(out, 18, width);
+  le::put32(out, 22, height);
+  le::put16(out, 26, 1);
+  le::put16(out, 28, 24);
+  le::put32(out, 34, imageSize);
+  le::put32(out, 38, 2835);  // 72 dots per inch
+  le::put32(out, 42, 2835);
   for (std::uint32_t y = 0; y < height; ++y) {
     char* row = out.data() + 54 + static_cast<std::size_t>(height - 1 - y) * stride;
     for (std::uint32_t x = 0; x < width; ++x) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/files.h"
+#include "core/le_bytes.h"
 
 namespace core {
 namespace {
@@ -15,20 +16,6 @@ constexpr std::uint64_t kMaxFileSize = 256ull << 20;
 constexpr std::uint32_t kMaxSections = 96;
 constexpr std::uint32_t kMaxNames = 4096;
 constexpr std::uint32_t kMaxNameLength = 256;
-
-class Reader {
- public:
-  explicit Reader(std::string_view b) : b_(b) {}
-  bool has(std::uint64_t at, std::uint64_t n) const { return at <= b_.size() && n <= b_.size() - at; }
-  std::uint32_t u16(std::uint64_t at) const {
-    const auto i = static_cast<std::size_t>(at);
-    return static_cast<unsigned char>(b_[i]) | static_cast<std::uint32_t>(static_cast<unsigned char>(b_[i + 1])) << 8;
-  }
-  std::uint32_t u32(std::uint64_t at) const { return u16(at) | u16(at + 2) << 16; }
-
- private:
-  std::string_view b_;
-};
 
 struct Section {
   std::uint32_t virtualAddress;
@@ -73,16 +60,15 @@ std::optional<ResourceLibrary> ResourceLibrary::open(const std::string& path, st
 }
 
 std::optional<ResourceLibrary> ResourceLibrary::fromBytes(std::string bytes, std::string* error) {
-  const Reader r(bytes);
-  if (!r.has(0, 64) || bytes[0] != 'M' || bytes[1] != 'Z') return fail(error, "not a Windows library (no MZ header)");
-  const std::uint64_t pe = r.u32(0x3C);
-  if (!r.has(pe, 24) || bytes.compare(static_cast<std::size_t>(pe), 4, std::string_view("PE\0\0", 4)) != 0)
+  if (!le::fits(bytes, 0, 64) || bytes[0] != 'M' || bytes[1] != 'Z') return fail(error, "not a Windows library (no MZ header)");
+  const std::uint64_t pe = le::u32(bytes, 0x3C);
+  if (!le::fits(bytes, pe, 24) || bytes.compare(static_cast<std::size_t>(pe), 4, std::string_view("PE\0\0", 4)) != 0)
     return fail(error, "not a Windows library (no PE signature)");
-  const std::uint32_t sectionCount = r.u16(pe + 6);
-  const std::uint32_t optionalSize = r.u16(pe + 20);
+  const std::uint32_t sectionCount = le::u16(bytes, pe + 6);
+  const std::uint32_t optionalSize = le::u16(bytes, pe + 20);
   const std::uint64_t opt = pe + 24;
-  if (!r.has(opt, optionalSize) || optionalSize < 2) return fail(error, "the optional header is cut short");
-  const std::uint32_t magic = r.u16(opt);
+  if (!le::fits(bytes, opt, optionalSize) || optionalSize < 2) return fail(error, "the optional header is cut short");
+  const std::uint32_t magic = le::u16(bytes, opt);
   std::uint64_t countAt, dirsAt;
   if (magic == 0x10B) {
     countAt = 92, dirsAt = 96;
@@ -92,17 +78,17 @@ std::optional<ResourceLibrary> ResourceLibrary::fromBytes(std::string bytes, std
     return fail(error, "unknown optional header kind");
   }
   const std::uint64_t resourceDirAt = dirsAt + 2 * 8;  // data directory 2: resources
-  if (optionalSize < resourceDirAt + 8 || r.u32(opt + countAt) <= 2) return fail(error, "the library has no resources");
-  const std::uint32_t resourceRva = r.u32(opt + resourceDirAt);
-  if (resourceRva == 0 || r.u32(opt + resourceDirAt + 4) == 0) return fail(error, "the library has no resources");
+  if (optionalSize < resourceDirAt + 8 || le::u32(bytes, opt + countAt) <= 2) return fail(error, "the library has no resources");
+  const std::uint32_t resourceRva = le::u32(bytes, opt + resourceDirAt);
+  if (resourceRva == 0 || le::u32(bytes, opt + resourceDirAt + 4) == 0) return fail(error, "the library has no resources");
 
   if (sectionCount > kMaxSections) return fail(error, "too many sections");
   const std::uint64_t table = opt + optionalSize;
-  if (!r.has(table, std::uint64_t{sectionCount} * 40)) return fail(error, "the section table is cut short");
+  if (!le::fits(bytes, table, std::uint64_t{sectionCount} * 40)) return fail(error, "the section table is cut short");
   std::vector<Section> sections;
   for (std::uint32_t i = 0; i < sectionCount; ++i) {
     const std::uint64_t s = table + std::uint64_t{i} * 40;
-    sections.push_back({r.u32(s + 12), r.u32(s + 8), r.u32(s + 16), r.u32(s + 20)});
+    sections.push_back({le::u32(bytes, s + 12), le::u32(bytes, s + 8), le::u32(bytes, s + 16), le::u32(bytes, s + 20)});
   }
   // The file range [offset, end) that holds rva, where end is the end of that section's data
   // present in the file; nullopt when no section's file data covers rva.
@@ -129,8 +115,8 @@ std::optional<ResourceLibrary> ResourceLibrary::fromBytes(std::string bytes, std
                        std::uint32_t& count) -> bool {
     const std::uint64_t at = base + relative;
     if (at < base || at + 16 > limit) return false;
-    named = r.u16(at + 12);
-    count = named + r.u16(at + 14);
+    named = le::u16(bytes, at + 12);
+    count = named + le::u16(bytes, at + 14);
     first = at + 16;
     return first + std::uint64_t{count} * 8 <= limit;
   };
@@ -141,8 +127,8 @@ std::optional<ResourceLibrary> ResourceLibrary::fromBytes(std::string bytes, std
   std::optional<std::uint64_t> bitmaps;
   for (std::uint32_t i = named; i < count; ++i) {  // IDs follow the named entries
     const std::uint64_t e = first + std::uint64_t{i} * 8;
-    if (r.u32(e) == kRtBitmap) {
-      const std::uint32_t target = r.u32(e + 4);
+    if (le::u32(bytes, e) == kRtBitmap) {
+      const std::uint32_t target = le::u32(bytes, e + 4);
       if (!(target & kHighBit)) return fail(error, "the bitmap resource table is damaged");
       bitmaps = target & ~kHighBit;
       break;
@@ -158,16 +144,16 @@ std::optional<ResourceLibrary> ResourceLibrary::fromBytes(std::string bytes, std
   std::set<std::string> seen;  // the first of two equal names wins, as in a lookup by Windows
   for (std::uint32_t i = 0; i < named; ++i) {
     const std::uint64_t e = first + std::uint64_t{i} * 8;
-    const std::uint32_t nameRef = r.u32(e), target = r.u32(e + 4);
+    const std::uint32_t nameRef = le::u32(bytes, e), target = le::u32(bytes, e + 4);
     if (!(nameRef & kHighBit) || !(target & kHighBit)) return fail(error, "a bitmap resource entry is damaged");
     const std::uint64_t nameAt = base + (nameRef & ~kHighBit);
     if (nameAt + 2 > limit) return fail(error, "a bitmap resource name lies outside the file");
-    const std::uint32_t length = r.u16(nameAt);
+    const std::uint32_t length = le::u16(bytes, nameAt);
     if (nameAt + 2 + std::uint64_t{length} * 2 > limit) return fail(error, "a bitmap resource name is cut short");
     if (length > kMaxNameLength) return fail(error, "a bitmap resource name is too long");
     std::string name;
     for (std::uint32_t k = 0; k < length; ++k) {
-      const std::uint32_t c = r.u16(nameAt + 2 + std::uint64_t{k} * 2);
+      const std::uint32_t c = le::u16(bytes, nameAt + 2 + std::uint64_t{k} * 2);
       appendUtf8(name, c);
     }
     for (char& c : name) c = upperAscii(c);
@@ -176,11 +162,11 @@ std::optional<ResourceLibrary> ResourceLibrary::fromBytes(std::string bytes, std
     std::uint32_t langNamed, langCount;
     if (!directory(target & ~kHighBit, langFirst, langNamed, langCount) || langCount == 0)
       return fail(error, "the languages of bitmap " + name + " are damaged");
-    const std::uint32_t dataRef = r.u32(langFirst + 4);
+    const std::uint32_t dataRef = le::u32(bytes, langFirst + 4);
     if (dataRef & kHighBit) return fail(error, "the data of bitmap " + name + " is damaged");
     const std::uint64_t dataEntry = base + dataRef;
     if (dataEntry + 16 > limit) return fail(error, "the data of bitmap " + name + " lies outside the file");
-    const std::uint32_t dataRva = r.u32(dataEntry), dataSize = r.u32(dataEntry + 4);
+    const std::uint32_t dataRva = le::u32(bytes, dataEntry), dataSize = le::u32(bytes, dataEntry + 4);
     const auto data = map(dataRva);
     if (!data || data->offset + dataSize > data->end) return fail(error, "the data of bitmap " + name + " is cut short");
     if (seen.insert(name).second)

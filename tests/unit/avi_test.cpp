@@ -7,25 +7,16 @@
 #include <random>
 #include <sstream>
 
-#include "le_bytes.h"
+#include "core/le_bytes.h"
 
 namespace {
 
-std::uint32_t get32(const std::string& s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(s[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-void set32(std::string& s, std::size_t at, std::uint32_t v) {
-  std::string b;
-  put32(b, v);
-  s.replace(at, 4, b);
-}
+namespace le = core::le;
 
 // Chunks written by hand from the container's description, independent of the encoder.
 std::string chunk(const std::string& id, const std::string& data) {
   std::string s = id;
-  put32(s, static_cast<std::uint32_t>(data.size()));
+  le::append32(s, static_cast<std::uint32_t>(data.size()));
   s += data;
   if (data.size() % 2) s += '\0';
   return s;
@@ -34,16 +25,16 @@ std::string list(const std::string& type, const std::string& contents) { return 
 
 std::string bitmapInfo(int w, int h, int bpp, std::uint32_t compression, const std::vector<std::uint32_t>& palette) {
   std::string s;
-  put32(s, 40);
-  put32(s, static_cast<std::uint32_t>(w));
-  put32(s, static_cast<std::uint32_t>(h));
-  put16(s, 1);
-  put16(s, static_cast<std::uint32_t>(bpp));
-  put32(s, compression);
-  for (int i = 0; i < 3; ++i) put32(s, 0);
-  put32(s, static_cast<std::uint32_t>(palette.size()));
-  put32(s, 0);
-  for (std::uint32_t c : palette) put32(s, c);
+  le::append32(s, 40);
+  le::append32(s, static_cast<std::uint32_t>(w));
+  le::append32(s, static_cast<std::uint32_t>(h));
+  le::append16(s, 1);
+  le::append16(s, static_cast<std::uint32_t>(bpp));
+  le::append32(s, compression);
+  for (int i = 0; i < 3; ++i) le::append32(s, 0);
+  le::append32(s, static_cast<std::uint32_t>(palette.size()));
+  le::append32(s, 0);
+  for (std::uint32_t c : palette) le::append32(s, c);
   return s;
 }
 
@@ -55,7 +46,7 @@ std::string streamList(const std::string& type, const std::string& strf) {
 
 std::string mainHeader(std::uint32_t usPerFrame) {
   std::string avih;
-  put32(avih, usPerFrame);
+  le::append32(avih, usPerFrame);
   avih.resize(56, '\0');
   return chunk("avih", avih);
 }
@@ -129,8 +120,8 @@ TEST(Avi, FrameTimeIsKeptWithinSaneBounds) {
   const auto pal = std::vector<std::uint32_t>{0x000000};
   std::string strh = "vids";
   strh.resize(56, '\0');
-  set32(strh, 20, 1);   // scale
-  set32(strh, 24, 25);  // rate: 25 frames a second
+  le::put32(strh, 20, 1);   // scale
+  le::put32(strh, 24, 25);  // rate: 25 frames a second
   std::string raw(4, '\0');
   const std::string file = chunk("RIFF", "AVI " + list("hdrl", mainHeader(0) +
                                                               list("strl", chunk("strh", strh) +
@@ -191,9 +182,9 @@ TEST(Avi, DamagedOrHostileClipsAreRefusedWithAReason) {
   std::string deep = chunk("00db", rows);
   for (int i = 0; i < 8; ++i) deep = list("rec ", deep);
   std::string badRiff = clip(vids, chunk("00db", rows));
-  set32(badRiff, 4, 0xFFFFFFF0);
+  le::put32(badRiff, 4, 0xFFFFFFF0);
   std::string badInner = clip(vids, chunk("00db", rows));
-  set32(badInner, badInner.find("00db") + 4, 1000);
+  le::put32(badInner, badInner.find("00db") + 4, 1000);
   std::string manyFrames;
   for (int i = 0; i < 10001; ++i) manyFrames += chunk("00db", "");
   const std::vector<Case> cases = {
@@ -255,23 +246,23 @@ TEST(Avi, OurClipIsAPlainRle8ClipWithAnIndex) {
   EXPECT_EQ(file.find("auds"), std::string::npos);  // silent
   const std::size_t strf = file.find("strf");
   ASSERT_NE(strf, std::string::npos);
-  EXPECT_EQ(get32(file, strf + 8 + 16), 1u);  // BI_RLE8
+  EXPECT_EQ(le::u32(file, strf + 8 + 16), 1u);  // BI_RLE8
 
   // Every index entry points at its frame chunk, counted from the 'movi' type.
   const std::size_t movi = file.find("movi");
   const std::size_t idx1 = file.find("idx1");
   ASSERT_NE(movi, std::string::npos);
   ASSERT_NE(idx1, std::string::npos);
-  const std::uint32_t entries = get32(file, idx1 + 4) / 16;
+  const std::uint32_t entries = le::u32(file, idx1 + 4) / 16;
   EXPECT_EQ(entries, c->frames.size());
   for (std::uint32_t i = 0; i < entries; ++i) {
     const std::size_t e = idx1 + 8 + i * 16;
     EXPECT_EQ(file.substr(e, 4), "00dc");
-    EXPECT_EQ(get32(file, e + 4), 0x10u);  // key frame
-    const std::size_t at = movi + get32(file, e + 8);
+    EXPECT_EQ(le::u32(file, e + 4), 0x10u);  // key frame
+    const std::size_t at = movi + le::u32(file, e + 8);
     ASSERT_LT(at + 8, file.size());
     EXPECT_EQ(file.substr(at, 4), "00dc");
-    EXPECT_EQ(get32(file, at + 4), get32(file, e + 12));
+    EXPECT_EQ(le::u32(file, at + 4), le::u32(file, e + 12));
   }
 }
 
@@ -292,7 +283,7 @@ TEST(Avi, MendedCutsAndFlippedBytesNeverBreakTheReader) {
   ASSERT_FALSE(file.empty());
   for (std::size_t n = 12; n < file.size(); ++n) {
     std::string cut = file.substr(0, n);
-    set32(cut, 4, static_cast<std::uint32_t>(n - 8));
+    le::put32(cut, 4, static_cast<std::uint32_t>(n - 8));
     auto c = core::decodeAvi(cut);
     if (c) {
       for (const auto& f : c->frames) ASSERT_EQ(f.pixels.size(), std::size_t(c->width) * std::size_t(c->height));

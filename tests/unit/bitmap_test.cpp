@@ -7,15 +7,11 @@
 #include <climits>
 #include <random>
 
-#include "le_bytes.h"
+#include "core/le_bytes.h"
 
 namespace {
 
-void set32(std::string& s, std::size_t at, std::uint32_t v) {
-  std::string b;
-  put32(b, v);
-  s.replace(at, 4, b);
-}
+namespace le = core::le;
 
 // How a test picture is stored; written here by hand from the format's description.
 struct Layout {
@@ -37,24 +33,24 @@ std::vector<std::uint32_t> paletteOf(const Layout& l) {
 // The DIB with `stored` values (palette indices or packed pixels), top row first.
 std::string makeDib(const Layout& l, int w, int h, const std::vector<std::uint32_t>& stored) {
   std::string s;
-  put32(s, static_cast<std::uint32_t>(l.headerSize));
+  le::append32(s, static_cast<std::uint32_t>(l.headerSize));
   if (l.headerSize == 12) {
-    put16(s, static_cast<std::uint32_t>(w));
-    put16(s, static_cast<std::uint32_t>(h));
-    put16(s, 1);
-    put16(s, static_cast<std::uint32_t>(l.bpp));
+    le::append16(s, static_cast<std::uint32_t>(w));
+    le::append16(s, static_cast<std::uint32_t>(h));
+    le::append16(s, 1);
+    le::append16(s, static_cast<std::uint32_t>(l.bpp));
   } else {
-    put32(s, static_cast<std::uint32_t>(w));
-    put32(s, static_cast<std::uint32_t>(l.topDown ? -h : h));
-    put16(s, 1);
-    put16(s, static_cast<std::uint32_t>(l.bpp));
-    put32(s, l.compression);
-    put32(s, 0);  // image size
-    put32(s, 2835);
-    put32(s, 2835);
-    put32(s, static_cast<std::uint32_t>(l.palette.size()));
-    put32(s, 0);
-    for (std::uint32_t m : l.masks) put32(s, m);
+    le::append32(s, static_cast<std::uint32_t>(w));
+    le::append32(s, static_cast<std::uint32_t>(l.topDown ? -h : h));
+    le::append16(s, 1);
+    le::append16(s, static_cast<std::uint32_t>(l.bpp));
+    le::append32(s, l.compression);
+    le::append32(s, 0);  // image size
+    le::append32(s, 2835);
+    le::append32(s, 2835);
+    le::append32(s, static_cast<std::uint32_t>(l.palette.size()));
+    le::append32(s, 0);
+    for (std::uint32_t m : l.masks) le::append32(s, m);
     s.resize(std::max<std::size_t>(s.size(), static_cast<std::size_t>(l.headerSize)), '\0');
   }
   for (std::uint32_t c : paletteOf(l)) {
@@ -87,9 +83,9 @@ std::string makeFile(const Layout& l, int w, int h, const std::vector<std::uint3
       static_cast<std::size_t>(l.headerSize) + (l.headerSize == 40 ? l.masks.size() * 4 : 0) +
       paletteOf(l).size() * (l.headerSize == 12 ? 3 : 4);
   std::string s = "BM";
-  put32(s, static_cast<std::uint32_t>(14 + dib.size()));
-  put32(s, 0);
-  put32(s, static_cast<std::uint32_t>(14 + headers));
+  le::append32(s, static_cast<std::uint32_t>(14 + dib.size()));
+  le::append32(s, 0);
+  le::append32(s, static_cast<std::uint32_t>(14 + headers));
   return s + dib;
 }
 
@@ -204,12 +200,11 @@ TEST(Bitmap, HostileHeadersAreRefused) {
     std::string bytes;
   };
   auto with = [](std::string s, std::size_t at, std::uint32_t v) {
-    set32(s, at, v);
+    le::put32(s, at, v);
     return s;
   };
   auto with16 = [](std::string s, std::size_t at, std::uint32_t v) {
-    s[at] = static_cast<char>(v & 0xFF);
-    s[at + 1] = static_cast<char>(v >> 8);
+    le::put16(s, at, v);
     return s;
   };
   const std::vector<Case> cases = {

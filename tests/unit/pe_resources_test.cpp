@@ -11,9 +11,12 @@
 #include <set>
 
 #include "core/bitmap.h"
+#include "core/le_bytes.h"
 #include "core/skin_colours.h"
 
 namespace {
+
+namespace le = core::le;
 
 // Both are made by the build (tools/skinart): the default skin's library in the game folder,
 // the bitmaps it was packed from, and a two-bitmap library small enough to cut at every length.
@@ -32,34 +35,18 @@ std::optional<std::string> slurp(const std::string& path) {
   if (!var##_opt) GTEST_SKIP() << path << " is missing: build the target skins"; \
   const std::string& var = *var##_opt
 
-std::uint32_t u32(const std::string& s, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<unsigned char>(s[at + static_cast<std::size_t>(k)]);
-  return v;
-}
-std::uint16_t u16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8);
-}
-void set32(std::string& s, std::size_t at, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) s[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
-}
-void set16(std::string& s, std::size_t at, std::uint16_t v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>(v >> 8);
-}
-
 // Where the headers of a well-formed PE32+ library lie, for aiming damage at them.
 struct Places {
   std::size_t pe, optional, sectionTable, rsrc;
 };
 Places placesOf(const std::string& dll) {
   Places p{};
-  p.pe = u32(dll, 0x3C);
+  p.pe = le::u32(dll, 0x3C);
   p.optional = p.pe + 24;
-  p.sectionTable = p.optional + u16(dll, p.pe + 20);
-  for (std::size_t i = 0; i < u16(dll, p.pe + 6); ++i) {
+  p.sectionTable = p.optional + le::u16(dll, p.pe + 20);
+  for (std::size_t i = 0; i < le::u16(dll, p.pe + 6); ++i) {
     const std::size_t sec = p.sectionTable + i * 40;
-    if (dll.compare(sec, 5, ".rsrc") == 0) p.rsrc = u32(dll, sec + 20);
+    if (dll.compare(sec, 5, ".rsrc") == 0) p.rsrc = le::u32(dll, sec + 20);
   }
   return p;
 }
@@ -111,8 +98,8 @@ TEST(ResourceLibrary, SameLibraryWithA32BitHeaderReadsAlike) {
   // Rewrite the optional header as PE32: its data directories start 16 bytes earlier.
   const Places p = placesOf(dll);
   std::string pe32 = dll;
-  set16(pe32, p.optional, 0x10B);
-  const std::size_t optionalSize = u16(dll, p.pe + 20);
+  le::put16(pe32, p.optional, 0x10B);
+  const std::size_t optionalSize = le::u16(dll, p.pe + 20);
   pe32.replace(p.optional + 92, optionalSize - 108 + 16, dll.substr(p.optional + 108, optionalSize - 108) + std::string(16, '\0'));
   std::string error;
   const auto a = core::ResourceLibrary::fromBytes(dll, &error);
@@ -151,10 +138,10 @@ TEST(ResourceLibrary, AimedDamageIsAnError) {
   ASSERT_NE(p.rsrc, 0u);
   const std::size_t resourceDir = p.optional + 112 + 16;
   // The root directory has one ID entry (bitmaps), pointing to the bitmap directory.
-  const std::size_t bitmapDir = p.rsrc + (u32(dll, p.rsrc + 16 + 4) & 0x7FFFFFFF);
+  const std::size_t bitmapDir = p.rsrc + (le::u32(dll, p.rsrc + 16 + 4) & 0x7FFFFFFF);
   const std::size_t firstName = bitmapDir + 16;
-  const std::size_t langDir = p.rsrc + (u32(dll, firstName + 4) & 0x7FFFFFFF);
-  const std::size_t dataEntry = p.rsrc + u32(dll, langDir + 16 + 4);
+  const std::size_t langDir = p.rsrc + (le::u32(dll, firstName + 4) & 0x7FFFFFFF);
+  const std::size_t dataEntry = p.rsrc + le::u32(dll, langDir + 16 + 4);
   struct Case {
     const char* name;
     std::size_t at;
@@ -174,15 +161,15 @@ TEST(ResourceLibrary, AimedDamageIsAnError) {
       {"bitmap directory offset past the section", p.rsrc + 16 + 4, 0xFFFFFFF0u, 4},
       {"bitmap names claim 65535 entries", bitmapDir + 12, 0xFFFF, 2},
       {"name offset past the section", firstName, 0xFFFFFFF0u, 4},
-      {"language directory at the bitmap directory", firstName + 4, u32(dll, p.rsrc + 16 + 4), 4},
+      {"language directory at the bitmap directory", firstName + 4, le::u32(dll, p.rsrc + 16 + 4), 4},
       {"data entry offset past the section", langDir + 16 + 4, 0x7FFFFFF0u, 4},
       {"data outside every section", dataEntry, 0x7FFFFFF0u, 4},
       {"data larger than the file", dataEntry + 4, 0xFFFFFFF0u, 4},
   };
   for (const Case& c : cases) {
     std::string bad = dll;
-    if (c.width == 4) set32(bad, c.at, c.value);
-    else set16(bad, c.at, static_cast<std::uint16_t>(c.value));
+    if (c.width == 4) le::put32(bad, c.at, c.value);
+    else le::put16(bad, c.at, static_cast<std::uint16_t>(c.value));
     std::string error;
     EXPECT_FALSE(core::ResourceLibrary::fromBytes(bad, &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
