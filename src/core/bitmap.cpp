@@ -41,62 +41,86 @@ struct Channel {
   }
 };
 
-// dib: the info header and what follows. pixelsAt: where the pixel rows begin inside `whole`
-// (nullopt: right after the palette, as in a resource). `whole` is the buffer offsets count from.
-std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::optional<std::uint64_t> pixelsAt,
-                             std::string* error) {
-  const std::string_view dib = whole.substr(dibAt);
-  if (dib.size() < 4) return fail(error, "paveikslėlio antraštė nepilna");
-  const std::uint32_t headerSize = le::u32(dib, 0);
-  const bool core = headerSize == 12;
-  if (!core && headerSize != 40 && headerSize != 52 && headerSize != 56 && headerSize != 108 && headerSize != 124)
-    return fail(error, "nežinomos rūšies paveikslėlio antraštė");
-  if (dib.size() < headerSize) return fail(error, "paveikslėlio antraštė nepilna");
+// A picture that cannot be decoded: thrown by the steps below, turned into the message by decode.
+struct Bad {
+  const char* why;  // Lithuanian, UTF-8
+};
+[[noreturn]] void bad(const char* why) { throw Bad{why}; }
 
-  std::int64_t width, height;
-  std::uint32_t planes, bpp, compression = kBiRgb, colorsUsed = 0;
-  if (core) {
-    width = le::u16(dib, 4);
-    height = le::u16(dib, 6);
+// The info header's fields that matter, checked against the limits.
+struct Header {
+  std::uint32_t size = 0;  // 12: the short core header, without compression or colour count
+  std::int64_t width = 0, height = 0;
+  bool topDown = false;
+  std::uint32_t bpp = 0, compression = kBiRgb, colorsUsed = 0;
+  bool isCore() const { return size == 12; }
+};
+
+Header readHeader(std::string_view dib) {
+  if (dib.size() < 4) bad("paveikslėlio antraštė nepilna");
+  Header h;
+  h.size = le::u32(dib, 0);
+  if (!h.isCore() && h.size != 40 && h.size != 52 && h.size != 56 && h.size != 108 && h.size != 124)
+    bad("nežinomos rūšies paveikslėlio antraštė");
+  if (dib.size() < h.size) bad("paveikslėlio antraštė nepilna");
+
+  std::uint32_t planes;
+  if (h.isCore()) {
+    h.width = le::u16(dib, 4);
+    h.height = le::u16(dib, 6);
     planes = le::u16(dib, 8);
-    bpp = le::u16(dib, 10);
+    h.bpp = le::u16(dib, 10);
   } else {
-    width = le::s32(dib, 4);
-    height = le::s32(dib, 8);
+    h.width = le::s32(dib, 4);
+    h.height = le::s32(dib, 8);
     planes = le::u16(dib, 12);
-    bpp = le::u16(dib, 14);
-    compression = le::u32(dib, 16);
-    colorsUsed = le::u32(dib, 32);
+    h.bpp = le::u16(dib, 14);
+    h.compression = le::u32(dib, 16);
+    h.colorsUsed = le::u32(dib, 32);
   }
-  const bool topDown = height < 0;
-  if (topDown) height = -height;
-  if (planes != 1) return fail(error, "paveikslėlis turi turėti vieną plokštumą");
-  if (width <= 0 || height <= 0) return fail(error, "paveikslėlyje nėra taškų");
-  if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) return fail(error, "paveikslėlis per didelis");
-  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
-    return fail(error, "netinkamas bitų skaičius taškui");
-  if (compression != kBiRgb && !(compression == kBiBitfields && (bpp == 16 || bpp == 32)))
-    return fail(error, "suspausti paveikslėliai netinka");
+  h.topDown = h.height < 0;
+  if (h.topDown) h.height = -h.height;
+  if (planes != 1) bad("paveikslėlis turi turėti vieną plokštumą");
+  if (h.width <= 0 || h.height <= 0) bad("paveikslėlyje nėra taškų");
+  if (h.width > kMaxSide || h.height > kMaxSide || h.width * h.height > kMaxPixels) bad("paveikslėlis per didelis");
+  if (h.bpp != 1 && h.bpp != 4 && h.bpp != 8 && h.bpp != 16 && h.bpp != 24 && h.bpp != 32)
+    bad("netinkamas bitų skaičius taškui");
+  if (h.compression != kBiRgb && !(h.compression == kBiBitfields && (h.bpp == 16 || h.bpp == 32)))
+    bad("suspausti paveikslėliai netinka");
+  return h;
+}
 
-  std::uint64_t cursor = headerSize;  // inside dib
-  Channel red(0x00FF0000), green(0x0000FF00), blue(0x000000FF);
-  if (bpp == 16) red = Channel(0x7C00), green = Channel(0x03E0), blue = Channel(0x001F);
-  if (compression == kBiBitfields) {
-    std::uint64_t masksAt = 40;
-    if (headerSize == 40) {
-      if (dib.size() < 52) return fail(error, "spalvų kaukės nepilnos");
-      cursor = 52;
-    }
-    red = Channel(le::u32(dib, masksAt)), green = Channel(le::u32(dib, masksAt + 4)), blue = Channel(le::u32(dib, masksAt + 8));
+struct Channels {
+  Channel red{0x00FF0000}, green{0x0000FF00}, blue{0x000000FF};
+};
+
+// The colour masks of 16- and 32-bit pictures. `cursor` (inside dib) moves past masks that
+// follow a 40-byte header; larger headers hold them inside.
+Channels readMasks(std::string_view dib, const Header& h, std::uint64_t& cursor) {
+  Channels c;
+  if (h.bpp == 16) c.red = Channel(0x7C00), c.green = Channel(0x03E0), c.blue = Channel(0x001F);
+  if (h.compression != kBiBitfields) return c;
+  const std::uint64_t masksAt = 40;
+  if (h.size == 40) {
+    if (dib.size() < 52) bad("spalvų kaukės nepilnos");
+    cursor = 52;
   }
+  c.red = Channel(le::u32(dib, masksAt)), c.green = Channel(le::u32(dib, masksAt + 4));
+  c.blue = Channel(le::u32(dib, masksAt + 8));
+  return c;
+}
 
+// The palette of pictures of up to 8 bits; `cursor` moves past it. `fileGivesPixels`: the file
+// header says where the pixels are, so an optional palette of a deeper picture need not be read.
+std::vector<std::uint32_t> readPalette(std::string_view dib, const Header& h, bool fileGivesPixels,
+                                       std::uint64_t& cursor) {
   std::vector<std::uint32_t> palette;
-  if (bpp <= 8) {
-    const std::uint32_t maxColours = 1u << bpp;
-    if (colorsUsed > maxColours) return fail(error, "paletė didesnė, nei leidžia bitų skaičius");
-    const std::uint32_t count = colorsUsed ? colorsUsed : maxColours;
-    const std::uint64_t entry = core ? 3 : 4;
-    if (cursor + count * entry > dib.size()) return fail(error, "paletė nepilna");
+  if (h.bpp <= 8) {
+    const std::uint32_t maxColours = 1u << h.bpp;
+    if (h.colorsUsed > maxColours) bad("paletė didesnė, nei leidžia bitų skaičius");
+    const std::uint32_t count = h.colorsUsed ? h.colorsUsed : maxColours;
+    const std::uint64_t entry = h.isCore() ? 3 : 4;
+    if (cursor + count * entry > dib.size()) bad("paletė nepilna");
     palette.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::size_t at = static_cast<std::size_t>(cursor + i * entry);
@@ -105,66 +129,89 @@ std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::opt
       palette.push_back(std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b);
     }
     cursor += count * entry;
-  } else if (colorsUsed != 0 && !core && !pixelsAt) {
+  } else if (h.colorsUsed != 0 && !h.isCore() && !fileGivesPixels) {
     // An optional palette for display optimisation; in a resource nothing else says where the
     // pixels begin, so it must be stepped over. A file's header gives the offset directly.
-    if (colorsUsed > 65536) return fail(error, "paletė per didelė");
-    cursor += std::uint64_t{colorsUsed} * 4;
+    if (h.colorsUsed > 65536) bad("paletė per didelė");
+    cursor += std::uint64_t{h.colorsUsed} * 4;
   }
+  return palette;
+}
 
-  std::uint64_t pixelOffset;  // inside whole
-  if (pixelsAt) {
-    if (*pixelsAt < dibAt + cursor) return fail(error, "taškų duomenys užeina ant antraštės");
-    pixelOffset = *pixelsAt;
-  } else {
-    pixelOffset = dibAt + cursor;
-  }
-  const std::uint64_t rowBits = static_cast<std::uint64_t>(width) * bpp;
-  const std::uint64_t stride = (rowBits + 31) / 32 * 4;
-  // The last row's padding is sometimes left out; everything else must be there.
-  const std::uint64_t needed = stride * static_cast<std::uint64_t>(height - 1) + (rowBits + 7) / 8;
-  if (pixelOffset > whole.size() || needed > whole.size() - pixelOffset)
-    return fail(error, "taškų duomenys nepilni");
+std::uint64_t rowStride(const Header& h) { return (static_cast<std::uint64_t>(h.width) * h.bpp + 31) / 32 * 4; }
 
-  Bitmap out;
-  out.width = static_cast<int>(width);
-  out.height = static_cast<int>(height);
-  out.pixels.assign(static_cast<std::size_t>(width * height), 0);
-  const auto* data = reinterpret_cast<const unsigned char*>(whole.data()) + pixelOffset;
-  for (std::int64_t row = 0; row < height; ++row) {
-    const unsigned char* src = data + static_cast<std::size_t>(row) * stride;
-    const std::int64_t y = topDown ? row : height - 1 - row;
-    std::uint32_t* dst = out.pixels.data() + static_cast<std::size_t>(y * width);
-    for (std::int64_t x = 0; x < width; ++x) {
-      std::uint32_t px = 0;
-      switch (bpp) {
-        case 1:
-        case 4:
-        case 8: {
-          const std::uint64_t bit = static_cast<std::uint64_t>(x) * bpp;
-          const unsigned shift = static_cast<unsigned>(8 - bpp - bit % 8);
-          const std::uint32_t index = (src[bit / 8] >> shift) & ((1u << bpp) - 1);
-          // An index past the palette shows black, as Windows draws it.
-          px = index < palette.size() ? palette[index] : 0;
-          break;
-        }
-        case 16: {
-          const std::uint32_t v = le::u16(src + x * 2);
-          px = red(v) << 16 | green(v) << 8 | blue(v);
-          break;
-        }
-        case 24:
-          px = std::uint32_t{src[x * 3 + 2]} << 16 | std::uint32_t{src[x * 3 + 1]} << 8 | src[x * 3];
-          break;
-        default: {
-          const std::uint32_t v = le::u32(src + x * 4);
-          px = red(v) << 16 | green(v) << 8 | blue(v);
-        }
+// Where the pixel rows begin inside `whole`, checked to hold every row. The last row's padding
+// is sometimes left out; everything else must be there.
+std::uint64_t locatePixels(std::string_view whole, const Header& h, std::uint64_t headersEnd,
+                           std::optional<std::uint64_t> pixelsAt) {
+  if (pixelsAt && *pixelsAt < headersEnd) bad("taškų duomenys užeina ant antraštės");
+  const std::uint64_t offset = pixelsAt ? *pixelsAt : headersEnd;
+  const std::uint64_t rowBits = static_cast<std::uint64_t>(h.width) * h.bpp;
+  const std::uint64_t needed = rowStride(h) * static_cast<std::uint64_t>(h.height - 1) + (rowBits + 7) / 8;
+  if (offset > whole.size() || needed > whole.size() - offset) bad("taškų duomenys nepilni");
+  return offset;
+}
+
+// One stored row into 0x00RRGGBB pixels.
+void unpackRow(const unsigned char* src, const Header& h, const std::vector<std::uint32_t>& palette,
+               const Channels& c, std::uint32_t* dst) {
+  for (std::int64_t x = 0; x < h.width; ++x) {
+    std::uint32_t px = 0;
+    switch (h.bpp) {
+      case 1:
+      case 4:
+      case 8: {
+        const std::uint64_t bit = static_cast<std::uint64_t>(x) * h.bpp;
+        const unsigned shift = static_cast<unsigned>(8 - h.bpp - bit % 8);
+        const std::uint32_t index = (src[bit / 8] >> shift) & ((1u << h.bpp) - 1);
+        // An index past the palette shows black, as Windows draws it.
+        px = index < palette.size() ? palette[index] : 0;
+        break;
       }
-      dst[x] = px;
+      case 16: {
+        const std::uint32_t v = le::u16(src + x * 2);
+        px = c.red(v) << 16 | c.green(v) << 8 | c.blue(v);
+        break;
+      }
+      case 24:
+        px = std::uint32_t{src[x * 3 + 2]} << 16 | std::uint32_t{src[x * 3 + 1]} << 8 | src[x * 3];
+        break;
+      default: {
+        const std::uint32_t v = le::u32(src + x * 4);
+        px = c.red(v) << 16 | c.green(v) << 8 | c.blue(v);
+      }
     }
+    dst[x] = px;
   }
-  return out;
+}
+
+// dib: the info header and what follows. pixelsAt: where the pixel rows begin inside `whole`
+// (nullopt: right after the palette, as in a resource). `whole` is the buffer offsets count from.
+std::optional<Bitmap> decode(std::string_view whole, std::size_t dibAt, std::optional<std::uint64_t> pixelsAt,
+                             std::string* error) {
+  try {
+    const std::string_view dib = whole.substr(dibAt);
+    const Header h = readHeader(dib);
+    std::uint64_t cursor = h.size;  // inside dib
+    const Channels channels = readMasks(dib, h, cursor);
+    const std::vector<std::uint32_t> palette = readPalette(dib, h, pixelsAt.has_value(), cursor);
+    const std::uint64_t pixelOffset = locatePixels(whole, h, dibAt + cursor, pixelsAt);
+
+    Bitmap out;
+    out.width = static_cast<int>(h.width);
+    out.height = static_cast<int>(h.height);
+    out.pixels.assign(static_cast<std::size_t>(h.width * h.height), 0);
+    const auto* data = reinterpret_cast<const unsigned char*>(whole.data()) + pixelOffset;
+    const std::uint64_t stride = rowStride(h);
+    for (std::int64_t row = 0; row < h.height; ++row) {
+      const std::int64_t y = h.topDown ? row : h.height - 1 - row;
+      unpackRow(data + static_cast<std::size_t>(row) * stride, h, palette, channels,
+                out.pixels.data() + static_cast<std::size_t>(y * h.width));
+    }
+    return out;
+  } catch (const Bad& b) {
+    return fail(error, b.why);
+  }
 }
 
 }  // namespace

@@ -542,129 +542,152 @@ Form* Access::keyboardForm(App& app, Uint32 windowId) {
 }
 
 void Access::handleEvent(App& app, const SDL_Event& e) {
-  App::Backend& b = *app.backend_;
-  if (e.type == b.wakeEvent) return;
-  const int s = b.scale;  // the window system counts screen pixels; forms count 1x pixels
+  if (e.type == app.backend_->wakeEvent) return;
   switch (e.type) {
     case SDL_QUIT:
       app.terminate();
       break;
-    case SDL_WINDOWEVENT: {
-      Form* f = formOfWindow(app, e.window.windowID);
-      if (!f) break;
-      switch (e.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          if (f->visible() && !disabledByModal(app, *f)) f->close();
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          if (!f->visible()) break;
-          if (disabledByModal(app, *f)) {
-            Form* modal = b.modalStack.back().form;
-            if (modal->native_->window) SDL_RaiseWindow(modal->native_->window);
-          } else {
-            activate(app, f);
-          }
-          break;
-        case SDL_WINDOWEVENT_MOVED:
-          if (b.dragForm != f) {
-            f->native_->x = e.window.data1;
-            f->native_->y = e.window.data2;
-            f->left = floorDiv(e.window.data1, s);
-            f->top = floorDiv(e.window.data2, s);
-          }
-          break;
-        case SDL_WINDOWEVENT_EXPOSED:
-          b.dirty = true;
-          break;
-        case SDL_WINDOWEVENT_RESTORED:
-          if (b.minimized) {
-            b.minimized = false;
-            for (Form* other : b.minimizedForms) {
-              if (other != f && other->native_->window) SDL_RestoreWindow(other->native_->window);
-            }
-            b.minimizedForms.clear();
-          }
-          b.dirty = true;
-          break;
-        case SDL_WINDOWEVENT_LEAVE:
-          setCursor(app, Cursor::Arrow);
-          break;
-        default:
-          break;
-      }
+    case SDL_WINDOWEVENT:
+      windowEvent(app, e.window);
       break;
-    }
-    case SDL_MOUSEMOTION: {
-      Form* f = formOfWindow(app, e.motion.windowID);
-      if (f && f->visible() && (b.dragForm || !disabledByModal(app, *f))) pointerMove(app, *f, floorDiv(e.motion.x, s), floorDiv(e.motion.y, s), nullptr);
+    case SDL_MOUSEMOTION:
+      mouseMotion(app, e.motion);
       break;
-    }
-    case SDL_MOUSEBUTTONDOWN: {
-      Form* f = formOfWindow(app, e.button.windowID);
-      if (!f || !f->visible()) break;
-      if (disabledByModal(app, *f)) {
-        Form* modal = b.modalStack.back().form;
-        if (modal->native_->window) SDL_RaiseWindow(modal->native_->window);
-        break;
-      }
-      pointerDown(app, *f, floorDiv(e.button.x, s), floorDiv(e.button.y, s), e.button.button, nullptr,
-                  e.button.button == SDL_BUTTON_LEFT && e.button.clicks >= 2 && e.button.clicks % 2 == 0);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      mouseButton(app, e.button);
       break;
-    }
-    case SDL_MOUSEBUTTONUP: {
-      Form* f = formOfWindow(app, e.button.windowID);
-      if (f && f->visible()) pointerUp(app, *f, floorDiv(e.button.x, s), floorDiv(e.button.y, s), e.button.button, nullptr);
+    case SDL_MOUSEWHEEL:
+      mouseWheel(app, e.wheel);
       break;
-    }
-    case SDL_MOUSEWHEEL: {
-      Form* f = formOfWindow(app, e.wheel.windowID);
-      if (f && f->visible() && !disabledByModal(app, *f)) {
-        int lines = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
-        wheel(app, *f, floorDiv(e.wheel.mouseX, s), floorDiv(e.wheel.mouseY, s), lines);
-      }
-      break;
-    }
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      Form* f = keyboardForm(app, e.key.windowID);
-      if (!f) break;
-      const auto& ks = e.key.keysym;
-      int vk = virtualKeyFromSdl(ks.sym, ks.scancode, (ks.mod & KMOD_NUM) != 0);
-      if (vk == 0) break;
-      b.ctrl = (ks.mod & KMOD_CTRL) != 0;
-      if (e.type == SDL_KEYUP) {
-        keyUp(app, *f, vk);
-        b.ctrl = false;
-        break;
-      }
-      keyDown(app, *f, vk);
-      b.ctrl = false;
-      // Alt+F4 normally never gets here (the window manager turns it into a close request);
-      // without a window manager it is ours to honour.
-      if (vk == 115 && (ks.mod & KMOD_ALT) && !e.key.repeat && f->visible()) f->close();
+    case SDL_KEYUP:
+      keyEvent(app, e.key);
       break;
-    }
-    case SDL_TEXTINPUT: {
-      Form* f = keyboardForm(app, e.text.windowID);
-      if (!f) break;
-      // One code page 1257 character per Unicode character; others cannot be typed here.
-      std::string_view text(e.text.text);
-      std::size_t i = 0;
-      while (i < text.size()) {
-        std::size_t len = 1;
-        auto lead = static_cast<unsigned char>(text[i]);
-        if (lead >= 0xF0) len = 4;
-        else if (lead >= 0xE0) len = 3;
-        else if (lead >= 0xC0) len = 2;
-        len = std::min(len, text.size() - i);
-        auto converted = core::fromUtf8(text.substr(i, len));
-        i += len;
-        if (converted && converted->size() == 1) typeChar(app, *f, (*converted)[0]);
-      }
+    case SDL_TEXTINPUT:
+      textInput(app, e.text);
       break;
-    }
     default:
       break;
+  }
+}
+
+void Access::raiseModal(App& app) {
+  Form* modal = app.backend_->modalStack.back().form;
+  if (modal->native_->window) SDL_RaiseWindow(modal->native_->window);
+}
+
+void Access::windowEvent(App& app, const SDL_WindowEvent& e) {
+  App::Backend& b = *app.backend_;
+  Form* f = formOfWindow(app, e.windowID);
+  if (!f) return;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      if (f->visible() && !disabledByModal(app, *f)) f->close();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!f->visible()) break;
+      if (disabledByModal(app, *f)) raiseModal(app);
+      else activate(app, f);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (b.dragForm != f) {
+        f->native_->x = e.data1;
+        f->native_->y = e.data2;
+        f->left = floorDiv(e.data1, b.scale);
+        f->top = floorDiv(e.data2, b.scale);
+      }
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      b.dirty = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+      if (b.minimized) {
+        b.minimized = false;
+        for (Form* other : b.minimizedForms) {
+          if (other != f && other->native_->window) SDL_RestoreWindow(other->native_->window);
+        }
+        b.minimizedForms.clear();
+      }
+      b.dirty = true;
+      break;
+    case SDL_WINDOWEVENT_LEAVE:
+      setCursor(app, Cursor::Arrow);
+      break;
+    default:
+      break;
+  }
+}
+
+// The window system counts screen pixels; forms count 1x pixels.
+void Access::mouseMotion(App& app, const SDL_MouseMotionEvent& e) {
+  App::Backend& b = *app.backend_;
+  Form* f = formOfWindow(app, e.windowID);
+  if (f && f->visible() && (b.dragForm || !disabledByModal(app, *f)))
+    pointerMove(app, *f, floorDiv(e.x, b.scale), floorDiv(e.y, b.scale), nullptr);
+}
+
+void Access::mouseButton(App& app, const SDL_MouseButtonEvent& e) {
+  const int s = app.backend_->scale;
+  Form* f = formOfWindow(app, e.windowID);
+  if (!f || !f->visible()) return;
+  if (e.type == SDL_MOUSEBUTTONUP) {
+    pointerUp(app, *f, floorDiv(e.x, s), floorDiv(e.y, s), e.button, nullptr);
+    return;
+  }
+  if (disabledByModal(app, *f)) {
+    raiseModal(app);
+    return;
+  }
+  pointerDown(app, *f, floorDiv(e.x, s), floorDiv(e.y, s), e.button, nullptr,
+              e.button == SDL_BUTTON_LEFT && e.clicks >= 2 && e.clicks % 2 == 0);
+}
+
+void Access::mouseWheel(App& app, const SDL_MouseWheelEvent& e) {
+  const int s = app.backend_->scale;
+  Form* f = formOfWindow(app, e.windowID);
+  if (f && f->visible() && !disabledByModal(app, *f)) {
+    int lines = e.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.y : e.y;
+    wheel(app, *f, floorDiv(e.mouseX, s), floorDiv(e.mouseY, s), lines);
+  }
+}
+
+void Access::keyEvent(App& app, const SDL_KeyboardEvent& e) {
+  App::Backend& b = *app.backend_;
+  Form* f = keyboardForm(app, e.windowID);
+  if (!f) return;
+  const auto& ks = e.keysym;
+  int vk = virtualKeyFromSdl(ks.sym, ks.scancode, (ks.mod & KMOD_NUM) != 0);
+  if (vk == 0) return;
+  b.ctrl = (ks.mod & KMOD_CTRL) != 0;
+  if (e.type == SDL_KEYUP) {
+    keyUp(app, *f, vk);
+    b.ctrl = false;
+    return;
+  }
+  keyDown(app, *f, vk);
+  b.ctrl = false;
+  // Alt+F4 normally never gets here (the window manager turns it into a close request);
+  // without a window manager it is ours to honour.
+  if (vk == 115 && (ks.mod & KMOD_ALT) && !e.repeat && f->visible()) f->close();
+}
+
+void Access::textInput(App& app, const SDL_TextInputEvent& e) {
+  Form* f = keyboardForm(app, e.windowID);
+  if (!f) return;
+  // One code page 1257 character per Unicode character; others cannot be typed here.
+  std::string_view text(e.text);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t len = 1;
+    auto lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0xF0) len = 4;
+    else if (lead >= 0xE0) len = 3;
+    else if (lead >= 0xC0) len = 2;
+    len = std::min(len, text.size() - i);
+    auto converted = core::fromUtf8(text.substr(i, len));
+    i += len;
+    if (converted && converted->size() == 1) typeChar(app, *f, (*converted)[0]);
   }
 }
 

@@ -106,7 +106,14 @@ struct Access {
   static void checkReachable(App& app, const Form& form, const Control* control, const char* what);
 
   static Form* keyboardForm(App& app, Uint32 windowId);
-  static void handleEvent(App& app, const SDL_Event& e);
+  static void handleEvent(App& app, const SDL_Event& e);  // one window-system event, by kind:
+  static void windowEvent(App& app, const SDL_WindowEvent& e);
+  static void mouseMotion(App& app, const SDL_MouseMotionEvent& e);
+  static void mouseButton(App& app, const SDL_MouseButtonEvent& e);
+  static void mouseWheel(App& app, const SDL_MouseWheelEvent& e);
+  static void keyEvent(App& app, const SDL_KeyboardEvent& e);
+  static void textInput(App& app, const SDL_TextInputEvent& e);
+  static void raiseModal(App& app);  // the window in front, when a click or focus lands behind it
   static bool processOne(App& app);  // one posted action or window event; false when none
   static void waitAndHandle(App& app);
   static void fireDueTimers(App& app);
