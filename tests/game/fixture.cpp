@@ -1,6 +1,7 @@
 #include "core/game_fonts.h"
 #include "fixture.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -53,9 +54,12 @@ void writeBank(const fs::path& gameDir, int level, int lines) {
 }
 
 void GameTest::SetUp() {
-  dir = fs::temp_directory_path() /
-        ("pv-game-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-         std::to_string(::getpid()));
+  // A parameterised test's name ("Name/0") would make a nested folder, and only its inner part
+  // would be removed.
+  std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  dir = fs::temp_directory_path() / ("pv-game-" + name + "-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
 }

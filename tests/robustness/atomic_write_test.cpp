@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -32,7 +33,12 @@ TEST(AtomicWrite, KilledWriterLeavesOldOrNewContentAndOneTemporaryAtMost) {
   fs::create_directories(dir);
   const std::string path = (dir / "pl.us").string();
   const std::string a = contentOf('a', 3 << 20), b = contentOf('b', 3 << 20);
+  const auto started = std::chrono::steady_clock::now();
   core::writeFileAtomic(path, a);
+  // Kills land anywhere in the first three writes of each round, however fast this disk is:
+  // some before the first write is done, some after.
+  const auto oneWrite = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  const auto window = std::clamp<std::int64_t>(3 * oneWrite.count(), 40000, 2000000);
 
   std::mt19937 rng(12345);
   int sawA = 0, sawB = 0, caughtMidWrite = 0;
@@ -43,7 +49,7 @@ TEST(AtomicWrite, KilledWriterLeavesOldOrNewContentAndOneTemporaryAtMost) {
     if (child == 0) {
       for (bool newer = true;; newer = !newer) core::writeFileAtomic(path, newer ? b : a);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(rng() % 40000));
+    std::this_thread::sleep_for(std::chrono::microseconds(rng() % window));
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -62,10 +68,15 @@ TEST(AtomicWrite, KilledWriterLeavesOldOrNewContentAndOneTemporaryAtMost) {
     caughtMidWrite += temporaries;
   }
   fs::remove_all(dir);
-  // The kills must have landed at different moments for the test to mean anything.
+  // The kills must have landed at different moments for the test to mean anything: some in the
+  // middle of a write, and some after a write had replaced the file. The writer starts with the
+  // new content each round, so a file that never holds it means no write ever took its place.
   EXPECT_GT(caughtMidWrite, 0);
-  EXPECT_GT(sawA + sawB, 0);
+  EXPECT_GT(sawB, 0) << "no write replaced the file before its writer was killed";
+  EXPECT_GT(sawA, 0) << "every kill found the new content: none landed before a write was done";
   RecordProperty("caught_mid_write", caughtMidWrite);
+  RecordProperty("kept_old", sawA);
+  RecordProperty("found_new", sawB);
 }
 
 }  // namespace

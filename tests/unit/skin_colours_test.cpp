@@ -6,6 +6,7 @@
 #include <unistd.h>
 #endif
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 
@@ -18,9 +19,12 @@ namespace {
 class TempDir {
  public:
   TempDir() {
+    // A parameterised test's name holds '/': one folder, not a nested pair.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : name)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     path_ = fs::temp_directory_path() /
-            ("pv_skin_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            ("pv_skin_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + name);
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
