@@ -186,7 +186,7 @@ void TLoadas::Label4Click() {
   st.DialogAnswer = 1;
   const bool listed = std::find(list.items.begin(), list.items.end(), name) != list.items.end();
   if (listed || core::fileExists(target)) {
-    // A question closed without either button keeps the old game.
+    // A question closed without either button keeps the saved game already there.
     st.DialogAnswer = 0;
     g.diala->AskYesNo(OverwriteQuestion(name));
   }

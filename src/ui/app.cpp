@@ -48,7 +48,8 @@ App::App(Options options) : options_(std::move(options)) {
   // the last one is asked to close, since only the game decides when it ends.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // A click on an inactive window acts at once, as on the game's original platform.
+  // A click on an inactive window both activates it and acts on the control under the pointer,
+  // so one click is enough to answer in a window that is not in front.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Keep the compositor on for our windows, or the fades (window opacity) never show.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");

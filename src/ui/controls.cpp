@@ -11,7 +11,7 @@ using detail::Access;
 
 namespace {
 
-constexpr Colour kHighlight = rgb(0, 0, 128);  // selected text, as the classic system colours it
+constexpr Colour kHighlight = rgb(0, 0, 128);  // the background of selected text, navy
 constexpr Colour kFrameDark = rgb(128, 128, 128);
 constexpr Colour kScrollTrack = rgb(224, 224, 224);
 constexpr Colour kScrollThumb = rgb(160, 160, 160);
@@ -124,7 +124,7 @@ void CheckBox::paint(Canvas& canvas) const {
   canvas.fillRect(bx + 1, by + 1, box - 2, 1, clBlack);
   canvas.fillRect(bx + 1, by + 1, 1, box - 2, clBlack);
   if (checked) {
-    // The classic tick: seven columns, each three pixels tall.
+    // The tick: seven columns, each three pixels tall, down two steps and up four.
     static constexpr int rise[7] = {2, 3, 4, 3, 2, 1, 0};
     for (int i = 0; i < 7; ++i) canvas.fillRect(bx + 3 + i, by + 3 + rise[i], 1, 3, clBlack);
   }

@@ -1,4 +1,5 @@
-// FileListBox: the files of a folder that match a mask, as the classic file list shows them.
+// FileListBox: the plain files of a folder that match a mask, sorted without regard to case;
+// hidden files are left out.
 #include <algorithm>
 
 #include "core/cp1257.h"

@@ -1,5 +1,5 @@
-// The game's own small widget toolkit over SDL2: forms, controls, timers and modal loops,
-// shaped after what the game's windows expect of a classic desktop class library.
+// The game's own small widget toolkit over SDL2: forms (top-level windows at fixed pixel
+// positions), controls placed on them by coordinates, event callbacks, timers and modal loops.
 // Text is code page 1257 bytes everywhere in this interface; it becomes UTF-8 only when
 // it is drawn.
 #pragma once
@@ -23,7 +23,7 @@ struct Colour {
 constexpr Colour rgb(int r, int g, int b) {
   return Colour{static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b)};
 }
-// Colour values as the classic class library writes them: 0x00BBGGRR.
+// Colour values as one number, red in the low byte: 0x00BBGGRR.
 constexpr Colour fromColourValue(std::uint32_t v) {
   return rgb(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
 }
@@ -39,7 +39,7 @@ inline constexpr Colour clKeyGreen = rgb(0, 255, 0);  // the see-through colour 
 enum class FontFace { MSSansSerif, Tahoma };
 struct Font {
   FontFace face = FontFace::MSSansSerif;
-  int height = 11;  // pixel height of the character cell, as the original designs give it
+  int height = 11;  // pixel height of the character cell, the unit the layouts size text in
   Colour colour = clBlack;
   bool bold = false;
 };

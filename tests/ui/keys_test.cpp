@@ -15,7 +15,7 @@ struct KeyCase {
   int vk;
 };
 
-TEST(VirtualKeys, MapsLikeTheOriginalPlatform) {
+TEST(VirtualKeys, KeysGiveTheVirtualKeyCodesTheKeyBindingsStore) {
   const std::vector<KeyCase> cases = {
       {SDLK_0, SDL_SCANCODE_0, false, 48},
       {SDLK_9, SDL_SCANCODE_9, false, 57},

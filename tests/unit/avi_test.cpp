@@ -224,7 +224,8 @@ TEST(Avi, DamagedOrHostileClipsAreRefusedWithAReason) {
   }
 }
 
-// The clip the build puts into the game folder is one the classic animation control accepts.
+// The clip the build puts into the game folder: one silent video stream of RLE8 frames, each a
+// key frame listed in the index, so any frame can be shown without the ones before it.
 TEST(Avi, OurClipIsAPlainRle8ClipWithAnIndex) {
   const std::string file = readFile(ourClipPath());
   ASSERT_FALSE(file.empty()) << ourClipPath();
