@@ -130,12 +130,29 @@ build_deps() {
       -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
     basename "$src" >"$stamp"
   fi
-  stamp=$cache/stamps/sdl2-ttf
+  # HarfBuzz places the glyphs as the Linux SDL2_ttf does (Debian builds it with HarfBuzz);
+  # without it SDL2_ttf's own layout spaces some letters of the bitmap fonts differently.
+  stamp=$cache/stamps/harfbuzz
+  if ! [ -f "$stamp" ] || ! [ -f "$prefix/lib/libharfbuzz.a" ]; then
+    src=$(fetch_source harfbuzz)
+    log "cross-building HarfBuzz from $(basename "$src")"
+    cmake_install harfbuzz "$src" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF \
+      -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_BUILD_UTILS=OFF \
+      -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF
+    basename "$src" >"$stamp"
+  fi
+  stamp=$cache/stamps/sdl2-ttf-harfbuzz
   if ! [ -f "$stamp" ] || ! [ -f "$prefix/bin/SDL2_ttf.dll" ]; then
     src=$(fetch_source libsdl2-ttf)
     log "cross-building SDL2_ttf from $(basename "$src")"
-    cmake_install sdl2-ttf "$src" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF \
+    # HarfBuzz is C++: its runtime goes into SDL2_ttf.dll statically, like the game's own.
+    local cxx_runtime
+    cxx_runtime="$prefix/lib/libfreetype.a;$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++.a)"
+    cxx_runtime+=";$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread.a)"
+    cmake_install sdl2-ttf "$src" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
+      -Dharfbuzz_LINK_LIBRARIES="$cxx_runtime" -DCMAKE_SHARED_LINKER_FLAGS="-static-libgcc" \
       -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_INSTALL=ON
+    rm -f "$cache/stamps/sdl2-ttf"
     basename "$src" >"$stamp"
   fi
   stamp=$cache/stamps/googletest

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer end to end under wine, in a fresh, isolated wine prefix and home:
 # silent install, the desktop shortcut Diegiklis made (read back with lnkinfo), the game window
-# Diegiklis started (640x480, "ProtoVartija 2.04") with a screenshot, and a silent uninstall
-# that keeps the player's results and saved games.
+# Diegiklis started (640x480, "ProtoVartija 2.04") with screenshots, a short game played by keys
+# (the used-question marks written with CR LF), a game saved under a name with Lithuanian
+# letters, Alt+F4 and the exit question, and a silent uninstall that keeps the player's results
+# and saved games.
 # Usage: wine-e2e.sh <setup.exe> <screenshot folder>   (run inside an X server: xvfb-run)
 set -euo pipefail
 setup=$(readlink -f "${1:?setup.exe}")
@@ -30,19 +32,99 @@ stamp "silent install returned"
 [ -f "$game/ProtoVartija.exe" ] || fail "nothing installed in $game"
 [ -f "$game/Pasalinti.exe" ] || fail "no uninstaller"
 
-# The game Diegiklis started.
+# The game Diegiklis started. On a first start the options window comes first.
 for _ in $(seq 1 600); do
-  id=$(xdotool search --onlyvisible --name '^ProtoVartija 2.04$' 2>/dev/null | head -1 || true)
+  id=$(xdotool search --name '^ProtoVartija 2.04$' 2>/dev/null | head -1 || true)
   [ -n "$id" ] && break
   sleep 0.1
 done
 [ -n "${id:-}" ] || fail "the game's window did not show"
 stamp "game window shown"
-sleep 2
 geometry=$(xwininfo -id "$id")
 echo "$geometry" | grep -q 'Width: 640' && echo "$geometry" | grep -q 'Height: 480' ||
   fail "the game window is not 640x480: $geometry"
+
+# dialog W H [TRIES]: the position "X Y" of the visible game dialog of that size, waiting for
+# it up to TRIES tenths of a second (10 s).
+dialog() {
+  local w
+  for _ in $(seq 1 "${3:-100}"); do
+    for w in $(xdotool search --onlyvisible --name '^ProtoVartija$' 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      [ "$WIDTH" = "$1" ] && [ "$HEIGHT" = "$2" ] && { echo "$X $Y"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# click X Y: a click at that point of the screen, as a player's: the pointer rests there first
+# (wine takes a click that arrives with the move to a window just shown as a move only).
+click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 1; }
+
+read -r ox oy < <(dialog 513 273) || fail "the first start did not show the options window"
+sleep 1
+import -window root "$shots/wine-options.png"
+click $((ox + 460)) $((oy + 252))   # "Gerai"
+eval "$(xdotool getwindowgeometry --shell "$id")"
+x0=$X; y0=$Y
 import -window root "$shots/wine-menu.png"
+# Under wine a window that becomes active when a modal one closes may take its first click as
+# activation only: the first click goes to the window's background.
+click $((x0 + 20)) $((y0 + 330))
+
+# A short game by keys: "2" and "T" (yes) until the marks of asked questions are written (a
+# wrong answer or a new level writes them); Enter closes the notices on the way.
+click $((x0 + 508)) $((y0 + 158))   # "Pradėti žaidimą"
+click $((x0 + 330)) $((y0 + 428))   # the start panel's "Pradėti žaidimą"
+import -window root "$shots/wine-question.png"
+marks=$game/user/kls1.us
+for _ in $(seq 1 12); do
+  xdotool key 2; sleep 0.7; xdotool key t; sleep 1.5
+  grep -q $'^b\r$' "$marks" 2>/dev/null && break
+  xdotool key Return; sleep 1
+done
+import -window root "$shots/wine-answered.png"
+grep -q $'^b\r$' "$marks" 2>/dev/null || fail "no asked question is marked in user\\kls1.us"
+[ "$(head -n1 "$marks")" = $'[!] Nekeisti sio failo!\r' ] || fail "kls1.us header: $(head -n1 "$marks" | od -c)"
+grep -qv $'\r$' "$marks" && fail "kls1.us has a line without CR LF"
+stamp "short game played by keys"
+
+# Where that game ended depends on the draw; the next steps start from a fresh game.
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w
+(cd "$game" && exec "$wine" ProtoVartija.exe >/dev/null 2>&1 &)
+id=
+for _ in $(seq 1 600); do
+  id=$(xdotool search --onlyvisible --name '^ProtoVartija 2.04$' 2>/dev/null | head -1 || true)
+  [ -n "$id" ] && break
+  sleep 0.1
+done
+[ -n "$id" ] || fail "the game did not start again"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$id")"
+x0=$X; y0=$Y
+click $((x0 + 508)) $((y0 + 158))
+click $((x0 + 330)) $((y0 + 428))
+
+# A saved game under a name with Lithuanian letters: names cannot be typed with them, but a
+# saved game's name is picked from the list, and saving over it asks first.
+saved="$game/svs/Žaidimasąčę"
+printf 'senas\r\n' > "$saved"
+click $((x0 + 548)) $((y0 + 9))     # "Išsaugoti" in the window's top bar
+read -r sx sy < <(dialog 273 217) || fail "the save window did not show"
+click $((sx + 40)) $((sy + 36))     # the first (only) name in the list
+click $((sx + 196)) $((sy + 112))   # "Išsaugoti"
+read -r qx qy < <(dialog 297 113) || fail "saving over a game did not ask first"
+import -window root "$shots/wine-overwrite.png"
+# "Taip". Under wine the first click on this question, shown from a click in another modal
+# window, only activates it (on Linux the first click answers); a second click answers.
+for _ in 1 2; do
+  click $((qx + 108)) $((qy + 92))
+  dialog 297 113 1 >/dev/null || break
+done
+record=$(cat "$saved")
+[[ "$record" =~ ^[0-9]+$'\r'$ ]] || fail "the saved game holds: $(od -c "$saved" | head -3)"
+stamp "saved under a Lithuanian name"
 
 # The shortcut on the desktop.
 link=$(find -L "$user_dir" "$HOME" -name 'ProtoVartija.lnk' -path '*esktop*' 2>/dev/null | head -1)
@@ -60,23 +142,24 @@ grep -Eq 'Icon index[[:space:]]*:[[:space:]]*0$' <<<"$info" || fail "icon index:
 grep -Eq 'Hot Key value[[:space:]]*:[[:space:]]*0$' <<<"$info" || fail "hot key: $info"
 stamp "shortcut checked"
 
-# The game ends through its exit dialog: Alt+F4, then "t" (taip).
-xdotool windowactivate --sync "$id" 2>/dev/null || true
-xdotool key --window "$id" alt+F4
-sleep 1
-xdotool type t
+# The game ends through its exit question: Alt+F4, then "T" (yes).
+click $((x0 + 20)) $((y0 + 330))     # the window's background: the keyboard goes to it
+xdotool key alt+F4
+dialog 377 209 >/dev/null || fail "Alt+F4 did not ask whether to leave"
+import -window root "$shots/wine-exit.png"
+xdotool key t
 for _ in $(seq 1 100); do xdotool search --name '^ProtoVartija 2.04$' >/dev/null 2>&1 || break; sleep 0.1; done
-/usr/lib/wine/wineserver -k 2>/dev/null || true
+xdotool search --name '^ProtoVartija 2.04$' >/dev/null 2>&1 && fail "the game did not end after the exit question"
+/usr/lib/wine/wineserver -w
 stamp "game closed"
 
 # The player's files survive a silent uninstall.
-printf 'x\r\n' > "$game/svs/Žaidimas ąčę.sav"
 "$wine" "$game/Pasalinti.exe" /S
 /usr/lib/wine/wineserver -w
 for _ in $(seq 1 100); do [ -f "$game/ProtoVartija.exe" ] || break; sleep 0.1; done
 [ -f "$game/ProtoVartija.exe" ] && fail "the uninstaller left the program"
 [ -f "$game/user/pl.us" ] || fail "the uninstaller removed the results"
-[ -f "$game/svs/Žaidimas ąčę.sav" ] || fail "the uninstaller removed the saved games"
+[ -f "$saved" ] || fail "the uninstaller removed the saved games"
 [ -e "$link" ] && fail "the uninstaller left the desktop shortcut"
 stamp "uninstalled, results kept"
 echo ok

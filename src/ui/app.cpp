@@ -53,6 +53,9 @@ App::App(Options options) : options_(std::move(options)) {
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Keep the compositor on for our windows, or the fades (window opacity) never show.
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // Alt+F4 reaches us as a key, which asks the exit question; on Windows SDL would also turn it
+  // into a close request, and the second request answered the question before it was seen.
+  SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
   if (options_.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 
   backend_ = std::make_unique<Backend>(options_);
