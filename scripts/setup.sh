@@ -3,7 +3,7 @@
 # it asks apt only for what is missing.
 set -euo pipefail
 pkgs=(build-essential cmake ccache pkg-config
-      libsdl2-dev libsdl2-ttf-dev libfreetype-dev
+      libsdl2-dev libsdl2-ttf-dev libfreetype-dev libpng-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth xdotool imagemagick x11-apps xcompmgr
       fonts-wine binutils-mingw-w64-x86-64

@@ -1,6 +1,7 @@
 // The credits animation avi/apie.avi: any input decodes within bounds or is refused with a
 // reason; and small clips made from the input go through our writer and reader unchanged in
 // each of the three frame formats.
+#include "avi_writer.h"
 #include "core/avi.h"
 #include "support.h"
 
@@ -16,7 +17,7 @@ void checkClip(const core::AviClip& clip) {
 }
 
 void roundTrip(std::string_view input) {
-  core::AviSource src;
+  avimaker::AviSource src;
   src.width = fuzz::takeByte(input) % 9 + 1;
   src.height = fuzz::takeByte(input) % 9 + 1;
   const int colours = fuzz::takeByte(input) % 8 + 1;
@@ -31,9 +32,9 @@ void roundTrip(std::string_view input) {
     for (int i = 0; i < src.width * src.height; ++i) px.push_back(static_cast<std::uint8_t>(fuzz::takeByte(input) % colours));
     src.frames.push_back(std::move(px));
   }
-  for (const auto format : {core::AviFormat::Raw8, core::AviFormat::Rle8, core::AviFormat::Raw24}) {
+  for (const auto format : {avimaker::AviFormat::Raw8, avimaker::AviFormat::Rle8, avimaker::AviFormat::Raw24}) {
     std::string error;
-    const auto clip = core::decodeAvi(core::encodeAvi(src, format), &error);
+    const auto clip = core::decodeAvi(avimaker::encodeAvi(src, format), &error);
     if (!clip) std::fprintf(stderr, "%s\n", error.c_str());
     FUZZ_REQUIRE(clip.has_value());
     checkClip(*clip);

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../tests/robustness/headless_game.h"
 #include "core/line_list.h"
+#include "headless_game.h"
 #include "support.h"
 
 namespace {

@@ -33,7 +33,7 @@ std::string clipped(std::string_view s, std::size_t start, std::size_t length) {
 }
 
 std::string twoDigits(int n) {
-  return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
 [[noreturn]] void refuse(std::string_view utf8Reason) { throw std::invalid_argument(cp(utf8Reason)); }
@@ -82,6 +82,43 @@ std::string EncodeQuestionLine(std::string_view decoded) {
   return out;
 }
 
+std::size_t QuestionLineHeader::lineLength() const {
+  std::size_t n = kQuestionHeaderLength + static_cast<std::size_t>(textLength);
+  for (int a : answerLengths) n += static_cast<std::size_t>(a);
+  return n;
+}
+
+std::optional<QuestionLineHeader> ParseQuestionLineHeader(std::string_view decoded, QuestionHeaderFault* fault) {
+  auto fail = [&](QuestionHeaderFault why) -> std::optional<QuestionLineHeader> {
+    if (fault) *fault = why;
+    return std::nullopt;
+  };
+  if (decoded.size() < kQuestionHeaderLength) return fail(QuestionHeaderFault::TooShort);
+  const auto lq = digitsAt(decoded, 0, 2);
+  const auto l1 = digitsAt(decoded, 2, 2);
+  const auto l2 = digitsAt(decoded, 4, 2);
+  const auto field = digitsAt(decoded, 6, 3);
+  const auto l3 = digitsAt(decoded, 9, 2);
+  if (!lq || !l1 || !l2 || !l3) return fail(QuestionHeaderFault::Length);
+  if (!field) return fail(QuestionHeaderFault::AnswerField);
+  if (fault) *fault = QuestionHeaderFault::None;
+  return QuestionLineHeader{*lq, {*l1, *l2, *l3}, *field};
+}
+
+std::string FormatQuestionLineHeader(const QuestionLineHeader& h) {
+  std::string s;
+  s.reserve(kQuestionHeaderLength);
+  s += twoDigits(h.textLength);
+  s += twoDigits(h.answerLengths[0]);
+  s += twoDigits(h.answerLengths[1]);
+  s += static_cast<char>('0' + h.answerField / 100 % 10);
+  s += twoDigits(h.answerField % 100);
+  s += twoDigits(h.answerLengths[2]);
+  return s;
+}
+
+std::string StoredQuestionLengthField(int length) { return EncodeQuestionLine(twoDigits(length)); }
+
 std::string QuestionTextKey(std::string_view text) {
   std::string key;
   key.reserve(text.size());
@@ -119,15 +156,12 @@ std::string BuildDecodedLine(const Question& q, int lineIndex) {
   if (lineIndex < 0 || lineIndex >= kMaxBankLines)
     refuse("klausimyne gali būti daugiausia " + std::to_string(kMaxBankLines) + " klausimų");
 
-  const int field = q.correct + lineIndex + kAnswerOffset;
-  std::string line;
-  line.reserve(11 + q.text.size() + q.answers[0].size() + q.answers[1].size() + q.answers[2].size());
-  line += twoDigits(static_cast<int>(q.text.size()));
-  line += twoDigits(static_cast<int>(q.answers[0].size()));
-  line += twoDigits(static_cast<int>(q.answers[1].size()));
-  line += static_cast<char>('0' + field / 100);
-  line += twoDigits(field % 100);
-  line += twoDigits(static_cast<int>(q.answers[2].size()));
+  QuestionLineHeader header;
+  header.textLength = static_cast<int>(q.text.size());
+  for (int i = 0; i < 3; ++i) header.answerLengths[static_cast<std::size_t>(i)] = static_cast<int>(q.answers[i].size());
+  header.answerField = q.correct + lineIndex + kAnswerOffset;
+  std::string line = FormatQuestionLineHeader(header);
+  line.reserve(header.lineLength());
   line += q.text;
   line += q.answers[0];
   line += q.answers[1];
@@ -137,61 +171,56 @@ std::string BuildDecodedLine(const Question& q, int lineIndex) {
 
 ShownQuestion ParseDecodedLine(std::string_view decoded, int lineIndex) {
   ShownQuestion shown;
-  const auto lq = digitsAt(decoded, 0, 2);
-  const auto l1 = digitsAt(decoded, 2, 2);
-  const auto l2 = digitsAt(decoded, 4, 2);
-  const auto field = digitsAt(decoded, 6, 3);
-  const auto l3 = digitsAt(decoded, 9, 2);
-  if (!lq || !l1 || !l2 || !field || !l3) {
+  const auto header = ParseQuestionLineHeader(decoded);
+  if (!header) {
     shown.damaged = true;
     return shown;
   }
   // A correct answer no button carries would make the question unwinnable.
-  const long correct = static_cast<long>(*field) - lineIndex - kAnswerOffset;
+  const long correct = header->correctAt(lineIndex);
   if (correct < 1 || correct > 3) {
     shown.damaged = true;
     return shown;
   }
-  std::size_t pos = 11;
-  shown.text = clipped(decoded, pos, static_cast<std::size_t>(*lq));
-  pos += static_cast<std::size_t>(*lq);
-  shown.a1 = clipped(decoded, pos, static_cast<std::size_t>(*l1));
-  pos += static_cast<std::size_t>(*l1);
-  shown.a2 = clipped(decoded, pos, static_cast<std::size_t>(*l2));
-  pos += static_cast<std::size_t>(*l2);
-  shown.a3 = clipped(decoded, pos, static_cast<std::size_t>(*l3));
+  std::size_t pos = kQuestionHeaderLength;
+  auto next = [&](int length) {
+    std::string text = clipped(decoded, pos, static_cast<std::size_t>(length));
+    pos += static_cast<std::size_t>(length);
+    return text;
+  };
+  shown.text = next(header->textLength);
+  shown.a1 = next(header->answerLengths[0]);
+  shown.a2 = next(header->answerLengths[1]);
+  shown.a3 = next(header->answerLengths[2]);
   shown.correct = static_cast<int>(correct);
   return shown;
 }
 
 Question ReadDecodedLine(std::string_view decoded, int lineIndex) {
   if (decoded.empty()) refuse("tuščia eilutė");
-  if (decoded.size() < 11) refuse("eilutė per trumpa laukams");
-  const auto lq = digitsAt(decoded, 0, 2);
-  const auto l1 = digitsAt(decoded, 2, 2);
-  const auto l2 = digitsAt(decoded, 4, 2);
-  const auto field = digitsAt(decoded, 6, 3);
-  const auto l3 = digitsAt(decoded, 9, 2);
-  if (!lq || !l1 || !l2 || !l3) refuse("ilgio laukas ne skaičius");
-  if (!field) refuse("teisingo atsakymo laukas ne skaičius");
-  const std::size_t expected = 11 + static_cast<std::size_t>(*lq + *l1 + *l2 + *l3);
+  QuestionHeaderFault fault = QuestionHeaderFault::None;
+  const auto header = ParseQuestionLineHeader(decoded, &fault);
+  if (fault == QuestionHeaderFault::TooShort) refuse("eilutė per trumpa laukams");
+  if (fault == QuestionHeaderFault::Length) refuse("ilgio laukas ne skaičius");
+  if (!header) refuse("teisingo atsakymo laukas ne skaičius");
+  const std::size_t expected = header->lineLength();
   if (decoded.size() < expected)
     refuse("eilutė trumpesnė už tekstų ilgių sumą (" + std::to_string(decoded.size()) + " < " +
            std::to_string(expected) + ")");
   if (decoded.size() > expected)
     refuse("eilutės gale " + std::to_string(decoded.size() - expected) + " nereikalingi simboliai");
   Question q;
-  std::size_t pos = 11;
-  q.text = std::string(decoded.substr(pos, static_cast<std::size_t>(*lq)));
-  pos += static_cast<std::size_t>(*lq);
-  const int lengths[3] = {*l1, *l2, *l3};
+  std::size_t pos = kQuestionHeaderLength;
+  q.text = std::string(decoded.substr(pos, static_cast<std::size_t>(header->textLength)));
+  pos += static_cast<std::size_t>(header->textLength);
   for (int i = 0; i < 3; ++i) {
-    q.answers[i] = std::string(decoded.substr(pos, static_cast<std::size_t>(lengths[i])));
-    pos += static_cast<std::size_t>(lengths[i]);
+    const auto length = static_cast<std::size_t>(header->answerLengths[static_cast<std::size_t>(i)]);
+    q.answers[i] = std::string(decoded.substr(pos, length));
+    pos += length;
   }
-  const long correct = static_cast<long>(*field) - lineIndex - kAnswerOffset;
+  const long correct = header->correctAt(lineIndex);
   if (correct < 1 || correct > 3)
-    refuse("teisingo atsakymo laukas " + std::to_string(*field) + " šioje eilutėje reiškia " +
+    refuse("teisingo atsakymo laukas " + std::to_string(header->answerField) + " šioje eilutėje reiškia " +
            std::to_string(correct) + ", o turi būti 1, 2 arba 3");
   q.correct = static_cast<int>(correct);
   // Whatever else BuildDecodedLine refuses (empty texts, control characters, equal answers).

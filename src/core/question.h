@@ -8,6 +8,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -65,6 +67,32 @@ std::string QuestionTextKey(std::string_view cp1257Text);
 
 std::string DecodeQuestionLine(std::string_view stored);
 std::string EncodeQuestionLine(std::string_view decoded);
+
+// The digits in front of the texts of a decoded line, as numbers. The one reading and writing
+// of the field layout above: the game's display, the bank tool's strict reading and the writer
+// all go through it.
+inline constexpr std::size_t kQuestionHeaderLength = 11;
+struct QuestionLineHeader {
+  int textLength = 0;
+  std::array<int, 3> answerLengths{};
+  int answerField = 0;  // correct answer + line index + kAnswerOffset
+  // The correct answer the field names at `lineIndex`; a sound line gives 1..3.
+  long correctAt(int lineIndex) const { return static_cast<long>(answerField) - lineIndex - kAnswerOffset; }
+  // Header and texts together.
+  std::size_t lineLength() const;
+};
+// What makes a header unreadable, in the order it is looked for.
+enum class QuestionHeaderFault { None, TooShort, Length, AnswerField };
+// nullopt, with the fault when asked, for a line shorter than the header or a field that is not
+// all digits.
+std::optional<QuestionLineHeader> ParseQuestionLineHeader(std::string_view decoded,
+                                                           QuestionHeaderFault* fault = nullptr);
+// The header's digits; each length is written as its last two digits and the field as its last three.
+std::string FormatQuestionLineHeader(const QuestionLineHeader& header);
+// The stored form of the question-length field (the first two stored characters of a line) for
+// a question of `length` characters: the start-up check reads its first character, the level
+// check its second.
+std::string StoredQuestionLengthField(int length);
 
 // The decoded line of `q` at `lineIndex`. Throws std::invalid_argument (code page 1257
 // reason) for an empty or too long text, a control character in a text, a correct answer

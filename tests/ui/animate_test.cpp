@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "avi_writer.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -15,7 +16,7 @@ constexpr std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
 // Four 4 x 3 frames of 100 ms: the top-left pixel is the background, the rest one colour each.
 std::string writeClip(const TempDir& dir, const std::string& name = "clip.avi") {
-  core::AviSource s;
+  avimaker::AviSource s;
   s.width = 4;
   s.height = 3;
   s.microSecondsPerFrame = 100000;
@@ -26,7 +27,7 @@ std::string writeClip(const TempDir& dir, const std::string& name = "clip.avi") 
     s.frames.push_back(f);
   }
   const std::string path = dir / name;
-  std::ofstream(path, std::ios::binary) << core::encodeAvi(s, core::AviFormat::Rle8);
+  std::ofstream(path, std::ios::binary) << avimaker::encodeAvi(s, avimaker::AviFormat::Rle8);
   return path;
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "avi_writer.h"
 #include "core/le_bytes.h"
 
 namespace {
@@ -57,8 +58,8 @@ std::string clip(const std::string& streams, const std::string& movi, std::uint3
 }
 
 // A 3 x 2 clip of four colours; frame k shifts the colours by k.
-core::AviSource smallSource(int w = 3, int h = 2, int frames = 3) {
-  core::AviSource s;
+avimaker::AviSource smallSource(int w = 3, int h = 2, int frames = 3) {
+  avimaker::AviSource s;
   s.width = w;
   s.height = h;
   s.microSecondsPerFrame = 66667;
@@ -71,7 +72,7 @@ core::AviSource smallSource(int w = 3, int h = 2, int frames = 3) {
   return s;
 }
 
-void expectFramesMatch(const core::AviSource& s, const core::AviClip& c) {
+void expectFramesMatch(const avimaker::AviSource& s, const core::AviClip& c) {
   ASSERT_EQ(c.width, s.width);
   ASSERT_EQ(c.height, s.height);
   ASSERT_EQ(c.frames.size(), s.frames.size());
@@ -95,13 +96,13 @@ TEST(Avi, EveryFormatReadsBackWhatWasWritten) {
   // Odd widths exercise row padding; 300 pixels exceed the longest RLE run and literal.
   std::vector<std::uint8_t> wide(300 * 2);
   for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = i < 290 ? 1 : static_cast<std::uint8_t>(i % 4);
-  core::AviSource big = smallSource(300, 2, 1);
+  avimaker::AviSource big = smallSource(300, 2, 1);
   big.frames = {wide};
-  for (auto format : {core::AviFormat::Raw8, core::AviFormat::Rle8, core::AviFormat::Raw24}) {
-    for (const core::AviSource& s : {smallSource(), smallSource(5, 3, 2), smallSource(1, 1, 1), big}) {
+  for (auto format : {avimaker::AviFormat::Raw8, avimaker::AviFormat::Rle8, avimaker::AviFormat::Raw24}) {
+    for (const avimaker::AviSource& s : {smallSource(), smallSource(5, 3, 2), smallSource(1, 1, 1), big}) {
       SCOPED_TRACE(static_cast<int>(format));
       std::string error;
-      auto c = core::decodeAvi(core::encodeAvi(s, format), &error);
+      auto c = core::decodeAvi(avimaker::encodeAvi(s, format), &error);
       ASSERT_TRUE(c) << error;
       EXPECT_EQ(c->microSecondsPerFrame, s.microSecondsPerFrame);
       expectFramesMatch(s, *c);
@@ -306,15 +307,15 @@ TEST(Avi, MendedCutsAndFlippedBytesNeverBreakTheReader) {
 }
 
 TEST(Avi, EncoderRefusesInconsistentSources) {
-  core::AviSource s = smallSource();
+  avimaker::AviSource s = smallSource();
   s.frames[1].pop_back();
-  EXPECT_THROW(core::encodeAvi(s, core::AviFormat::Rle8), std::invalid_argument);
+  EXPECT_THROW(avimaker::encodeAvi(s, avimaker::AviFormat::Rle8), std::invalid_argument);
   s = smallSource();
   s.frames[0][0] = 9;
-  EXPECT_THROW(core::encodeAvi(s, core::AviFormat::Raw8), std::invalid_argument);
+  EXPECT_THROW(avimaker::encodeAvi(s, avimaker::AviFormat::Raw8), std::invalid_argument);
   s = smallSource();
   s.palette.clear();
-  EXPECT_THROW(core::encodeAvi(s, core::AviFormat::Raw24), std::invalid_argument);
+  EXPECT_THROW(avimaker::encodeAvi(s, avimaker::AviFormat::Raw24), std::invalid_argument);
 }
 
 }  // namespace

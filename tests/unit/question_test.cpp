@@ -49,6 +49,34 @@ TEST(QuestionLine, BuildLaysOutFieldsAndDisplayDecodingReadsThemBack) {
   EXPECT_EQ(core::ReadDecodedLine(line, 0), q);
 }
 
+TEST(QuestionLine, HeaderNamesTheFieldThatCannotBeRead) {
+  struct Case {
+    std::string line;
+    core::QuestionHeaderFault fault;
+  };
+  const Case cases[] = {
+      {"3307050380", core::QuestionHeaderFault::TooShort},
+      {"3x070503805", core::QuestionHeaderFault::Length},
+      {"330705038a5", core::QuestionHeaderFault::Length},  // answer 3's length comes last
+      {"3x07050a805", core::QuestionHeaderFault::Length},  // the lengths are looked at first
+      {"3307050a805", core::QuestionHeaderFault::AnswerField},
+      {"33070503805", core::QuestionHeaderFault::None},
+  };
+  for (const auto& c : cases) {
+    core::QuestionHeaderFault fault = core::QuestionHeaderFault::None;
+    const auto header = core::ParseQuestionLineHeader(c.line, &fault);
+    EXPECT_EQ(fault, c.fault) << c.line;
+    EXPECT_EQ(header.has_value(), c.fault == core::QuestionHeaderFault::None) << c.line;
+  }
+  const auto header = core::ParseQuestionLineHeader("33070503805");
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->lineLength(), 11u + 33 + 7 + 5 + 5);
+  EXPECT_EQ(header->correctAt(0), 1);
+  EXPECT_EQ(core::FormatQuestionLineHeader(*header), "33070503805");
+  // The stored length field is what the game's bank checks read: '0' then '6' for 39 characters.
+  EXPECT_EQ(core::StoredQuestionLengthField(39), "06");
+}
+
 TEST(QuestionLine, LengthFieldIsOneDecimalNumber) {
   // "09": a question of nine characters, then answers of 2, 2 and 2.
   const std::string line = std::string("09020204002") + "123456789" + "ab" + "cd" + "ef";

@@ -1,9 +1,9 @@
 // avimaker: draws the frames of a small looping animation from its text description
 // (data/animation) and writes them as an RLE8 AVI clip, and optionally the first frame as a
-// PNG icon on a see-through background.
+// PNG icon on a see-through background. Both go through the core's crash-safe write, so a
+// build stopped half-way never leaves a clip or an icon cut short.
 //
 //   avimaker <description> <clip.avi> [--icon <icon.png> <size>]
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "core/avi.h"
+#include <png.h>
+
+#include "avi_writer.h"
+#include "core/cp1257.h"
+#include "core/files.h"
 
 namespace {
 
@@ -138,8 +142,8 @@ Description parse(std::istream& in) {
   return d;
 }
 
-core::AviSource framesOf(const Description& d) {
-  core::AviSource s;
+avimaker::AviSource framesOf(const Description& d) {
+  avimaker::AviSource s;
   s.width = d.width;
   s.height = d.height;
   s.microSecondsPerFrame = static_cast<std::uint32_t>(d.frameMs) * 1000;
@@ -173,76 +177,26 @@ core::AviSource framesOf(const Description& d) {
   return s;
 }
 
-// ---- PNG, uncompressed (stored deflate blocks): small, exact and needs no library ----------
-
-std::uint32_t crc32(const std::string& data) {
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (unsigned char b : data) c = table[(c ^ b) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-void putBig32(std::string& s, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>((v >> shift) & 0xFF);
-}
-
-std::string pngChunk(const std::string& type, const std::string& data) {
-  std::string s;
-  putBig32(s, static_cast<std::uint32_t>(data.size()));
-  s += type + data;
-  putBig32(s, crc32(type + data));
-  return s;
-}
-
-std::string encodePng(int w, int h, const std::vector<std::uint32_t>& argb) {
-  std::string raw;
-  for (int y = 0; y < h; ++y) {
-    raw += '\0';  // no filter
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t p = argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
-      raw += static_cast<char>((p >> 16) & 0xFF);
-      raw += static_cast<char>((p >> 8) & 0xFF);
-      raw += static_cast<char>(p & 0xFF);
-      raw += static_cast<char>((p >> 24) & 0xFF);
-    }
-  }
-  std::string z = "\x78\x01";
-  std::size_t pos = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-    z += static_cast<char>(pos + n == raw.size() ? 1 : 0);
-    z += static_cast<char>(n & 0xFF);
-    z += static_cast<char>(n >> 8);
-    z += static_cast<char>(~n & 0xFF);
-    z += static_cast<char>((~n >> 8) & 0xFF);
-    z.append(raw, pos, n);
-    pos += n;
-  } while (pos < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char c : raw) {
-    a = (a + c) % 65521;
-    b = (b + a) % 65521;
-  }
-  putBig32(z, b << 16 | a);
-
-  std::string ihdr;
-  putBig32(ihdr, static_cast<std::uint32_t>(w));
-  putBig32(ihdr, static_cast<std::uint32_t>(h));
-  ihdr += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter set, no interlace
-  return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + pngChunk("IDAT", z) + pngChunk("IEND", "");
+// Straight (not premultiplied) RGBA, 8 bits a channel.
+std::string encodePng(int w, int h, const std::vector<std::uint8_t>& rgba) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr))
+    throw Error(std::string("libpng: ") + image.message);
+  std::string png(size, '\0');
+  if (!png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr))
+    throw Error(std::string("libpng: ") + image.message);
+  png.resize(size);
+  return png;
 }
 
 // The first frame centred on a square, its background symbol see-through.
-std::string iconOf(const Description& d, const core::AviSource& s, int size) {
-  std::vector<std::uint32_t> px(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
+std::string iconOf(const Description& d, const avimaker::AviSource& s, int size) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
   const int ox = (size - d.width) / 2, oy = (size - d.height) / 2;
   const std::uint8_t background = 0;
   for (int y = 0; y < d.height; ++y) {
@@ -251,17 +205,15 @@ std::string iconOf(const Description& d, const core::AviSource& s, int size) {
       if (tx < 0 || ty < 0 || tx >= size || ty >= size) continue;
       const std::uint8_t i = s.frames[0][static_cast<std::size_t>(y) * static_cast<std::size_t>(d.width) + static_cast<std::size_t>(x)];
       if (i == background) continue;
-      px[static_cast<std::size_t>(ty) * static_cast<std::size_t>(size) + static_cast<std::size_t>(tx)] = 0xFF000000u | s.palette[i];
+      const std::uint32_t c = s.palette[i];
+      std::uint8_t* p = &px[(static_cast<std::size_t>(ty) * static_cast<std::size_t>(size) + static_cast<std::size_t>(tx)) * 4];
+      p[0] = static_cast<std::uint8_t>(c >> 16);
+      p[1] = static_cast<std::uint8_t>(c >> 8);
+      p[2] = static_cast<std::uint8_t>(c);
+      p[3] = 0xFF;
     }
   }
   return encodePng(size, size, px);
-}
-
-void writeFile(const std::string& path, const std::string& data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (!out) throw Error("cannot write " + path);
 }
 
 }  // namespace
@@ -276,13 +228,17 @@ int main(int argc, char** argv) {
     std::ifstream in(args[0]);
     if (!in) throw Error("cannot read " + args[0]);
     const Description d = parse(in);
-    const core::AviSource source = framesOf(d);
-    writeFile(args[1], core::encodeAvi(source, core::AviFormat::Rle8));
+    const avimaker::AviSource source = framesOf(d);
+    core::writeFileAtomic(args[1], avimaker::encodeAvi(source, avimaker::AviFormat::Rle8));
     if (args.size() == 5) {
       const int size = std::stoi(args[4]);
       if (size < 16 || size > 512) throw Error("the icon size must be 16 to 512");
-      writeFile(args[3], iconOf(d, source, size));
+      core::writeFileAtomic(args[3], iconOf(d, source, size));
     }
+  } catch (const core::FileError& e) {
+    // Its message is in the game's code page.
+    std::fprintf(stderr, "avimaker: %s\n", core::toUtf8(e.what()).c_str());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "avimaker: %s: %s\n", args[0].c_str(), e.what());
     return 1;

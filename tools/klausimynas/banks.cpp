@@ -11,12 +11,9 @@ namespace {
 
 constexpr std::size_t kMaxProblemsPerFile = 20;
 
-std::string twoDigits(std::size_t n) {
-  return std::string{static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+std::string storedLength(const core::Question& q) {
+  return core::StoredQuestionLengthField(static_cast<int>(q.text.size() % 100));
 }
-
-// The stored form of a question's length field.
-std::string storedLength(const core::Question& q) { return core::EncodeQuestionLine(twoDigits(q.text.size())); }
 
 bool fitsStartup(const core::Question& q, int level) { return storedLength(q)[0] == core::StartupCheckChar(level); }
 bool fitsLevel(const core::Question& q, int level) { return storedLength(q)[1] == core::LevelCheckChar(level); }

@@ -237,19 +237,14 @@ struct SourceLines {
   }
 };
 
-int importCsv(const std::string& csvPath, const std::string& sourcesDir, std::optional<int> forcedLevel,
-           std::ostream& out, std::ostream& err) {
-  std::vector<Problem> problems;
-  const auto text = readFile(csvPath, problems);
-  if (!text) return refuse(err, problems);
-  const CsvTable table = ParseCsv(*text, csvPath);
-  if (table.problem) return refuse(err, {*table.problem});
-  if (table.rows.empty()) return refuse(err, {{csvPath, 0, "faile nėra net antraštės eilutės"}});
-
-  // Columns are found by name, so a spreadsheet may reorder them.
-  std::array<int, kCsvColumns.size()> column;
+// The position of each known column in the header row; columns are found by name, so a
+// spreadsheet may reorder them. Unknown, repeated and missing columns go to `problems` (the
+// level column may be missing when the level is given).
+using CsvColumnPositions = std::array<int, kCsvColumns.size()>;
+CsvColumnPositions findCsvColumns(const CsvRow& header, bool levelGiven, const std::string& csvPath,
+                                  std::vector<Problem>& problems) {
+  CsvColumnPositions column;
   column.fill(-1);
-  const CsvRow& header = table.rows.front();
   for (std::size_t i = 0; i < header.cells.size(); ++i) {
     const std::string name = AsciiLower(Trim(header.cells[i]));
     if (name.empty()) continue;
@@ -263,77 +258,213 @@ int importCsv(const std::string& csvPath, const std::string& sourcesDir, std::op
     if (!known) problems.push_back({csvPath, header.line, "nežinomas stulpelis „" + std::string(Trim(header.cells[i])) + "“"});
   }
   for (std::size_t c = 0; c < kCsvColumns.size(); ++c) {
-    if (column[c] < 0 && !(c == kLevelCol && forcedLevel))
+    if (column[c] < 0 && !(c == kLevelCol && levelGiven))
       problems.push_back({csvPath, header.line, std::string("trūksta stulpelio „") + kCsvColumns[c] + "“"});
   }
-  if (!problems.empty()) return refuse(err, problems);
-  const std::size_t width = header.cells.size();
+  return column;
+}
 
+// One data row as a question of a level, in the bank's code page; nullopt with the row's first
+// fault in `fault`. `width` is the header's number of cells.
+std::optional<Incoming> readCsvRow(const CsvRow& row, const CsvColumnPositions& column, std::size_t width,
+                                   std::optional<int> forcedLevel, std::string& fault) {
+  if (row.cells.size() < width) {
+    fault = "trūksta laukų: yra " + std::to_string(row.cells.size()) + ", reikia " + std::to_string(width);
+    return std::nullopt;
+  }
+  for (std::size_t i = width; i < row.cells.size(); ++i) {
+    if (!Trim(row.cells[i]).empty()) {
+      fault = "per daug laukų: yra " + std::to_string(row.cells.size()) + ", reikia " + std::to_string(width);
+      return std::nullopt;
+    }
+  }
+  auto cell = [&](CsvColumn c) { return CsvCellValue(Trim(row.cells[static_cast<std::size_t>(column[c])])); };
+  Incoming in;
+  in.line = row.line;
+  if (forcedLevel) {
+    in.level = *forcedLevel;
+  } else {
+    const std::string l = cell(kLevelCol);
+    if (l.size() != 1 || l[0] < '1' || l[0] > '7') {
+      fault = "lygis turi būti nuo 1 iki 7, o ne „" + l + "“";
+      return std::nullopt;
+    }
+    in.level = l[0] - '0';
+  }
+  const std::string c = cell(kCorrectCol);
+  if (c.size() != 1 || c[0] < '1' || c[0] > '3') {
+    fault = "teisingo atsakymo numeris turi būti 1, 2 arba 3, o ne „" + c + "“";
+    return std::nullopt;
+  }
+  in.q.correct = c[0] - '0';
+  for (int f = kQuestionCol; f <= kAnswer3Col; ++f) {
+    const std::string value = cell(static_cast<CsvColumn>(f));
+    const std::string name = kCsvColumns[static_cast<std::size_t>(f)];
+    if (value.find_first_of("\r\n") != std::string::npos) {
+      fault = "langelyje „" + name + "“ yra eilutės lūžis; klausimas ir atsakymai turi būti vienoje eilutėje";
+      return std::nullopt;
+    }
+    std::string reason;
+    auto converted = ToBankText(value, &reason);
+    if (!converted) {
+      fault = name + ": " + reason;
+      return std::nullopt;
+    }
+    if (f == kQuestionCol) in.q.text = std::move(*converted);
+    else in.q.answers[f - kAnswer1Col] = std::move(*converted);
+  }
+  if (auto why = QuestionFault(in.q)) {
+    fault = *why;
+    return std::nullopt;
+  }
+  return in;
+}
+
+// Every data row of the table; a question given twice for one level is a fault of the later row.
+std::vector<Incoming> readCsvRows(const CsvTable& table, const CsvColumnPositions& column,
+                                  std::optional<int> forcedLevel, const std::string& csvPath,
+                                  std::vector<Problem>& problems) {
+  const std::size_t width = table.rows.front().cells.size();
   std::vector<Incoming> incoming;
   std::map<std::pair<int, std::string>, int> seen;  // (level, question key) -> CSV line
   for (std::size_t r = 1; r < table.rows.size(); ++r) {
     const CsvRow& row = table.rows[r];
-    auto fault = [&](std::string message) { problems.push_back({csvPath, row.line, std::move(message)}); };
-    if (row.cells.size() < width) {
-      fault("trūksta laukų: yra " + std::to_string(row.cells.size()) + ", reikia " + std::to_string(width));
+    std::string fault;
+    auto in = readCsvRow(row, column, width, forcedLevel, fault);
+    if (!in) {
+      problems.push_back({csvPath, row.line, std::move(fault)});
       continue;
     }
-    bool extra = false;
-    for (std::size_t i = width; i < row.cells.size(); ++i) extra = extra || !Trim(row.cells[i]).empty();
-    if (extra) {
-      fault("per daug laukų: yra " + std::to_string(row.cells.size()) + ", reikia " + std::to_string(width));
-      continue;
-    }
-    auto cell = [&](CsvColumn c) { return CsvCellValue(Trim(row.cells[static_cast<std::size_t>(column[c])])); };
-    Incoming in;
-    in.line = row.line;
-    if (forcedLevel) {
-      in.level = *forcedLevel;
-    } else {
-      const std::string l = cell(kLevelCol);
-      if (l.size() != 1 || l[0] < '1' || l[0] > '7') {
-        fault("lygis turi būti nuo 1 iki 7, o ne „" + l + "“");
-        continue;
-      }
-      in.level = l[0] - '0';
-    }
-    const std::string c = cell(kCorrectCol);
-    if (c.size() != 1 || c[0] < '1' || c[0] > '3') {
-      fault("teisingo atsakymo numeris turi būti 1, 2 arba 3, o ne „" + c + "“");
-      continue;
-    }
-    in.q.correct = c[0] - '0';
-    bool ok = true;
-    for (int f = kQuestionCol; f <= kAnswer3Col && ok; ++f) {
-      const std::string value = cell(static_cast<CsvColumn>(f));
-      if (value.find_first_of("\r\n") != std::string::npos) {
-        fault(std::string("langelyje „") + kCsvColumns[static_cast<std::size_t>(f)] +
-              "“ yra eilutės lūžis; klausimas ir atsakymai turi būti vienoje eilutėje");
-        ok = false;
-        break;
-      }
-      std::string reason;
-      auto converted = ToBankText(value, &reason);
-      if (!converted) {
-        fault(std::string(kCsvColumns[static_cast<std::size_t>(f)]) + ": " + reason);
-        ok = false;
-        break;
-      }
-      if (f == kQuestionCol) in.q.text = std::move(*converted);
-      else in.q.answers[f - kAnswer1Col] = std::move(*converted);
-    }
-    if (!ok) continue;
-    if (auto why = QuestionFault(in.q)) {
-      fault(*why);
-      continue;
-    }
-    const auto [it, inserted] = seen.emplace(std::make_pair(in.level, core::QuestionTextKey(in.q.text)), row.line);
+    const auto [it, inserted] = seen.emplace(std::make_pair(in->level, core::QuestionTextKey(in->q.text)), row.line);
     if (!inserted) {
-      fault("klausimas kartojasi (jau yra " + std::to_string(it->second) + " eilutėje)");
+      problems.push_back({csvPath, row.line, "klausimas kartojasi (jau yra " + std::to_string(it->second) + " eilutėje)"});
       continue;
     }
-    incoming.push_back(std::move(in));
+    incoming.push_back(std::move(*in));
   }
+  return incoming;
+}
+
+// A level's source as it stands (or a new one with its heading), to be merged into. nullopt
+// when the file cannot be read or has faults of its own, which go to `problems`.
+struct MergeTarget {
+  SourceLines lines;
+  SourceFile src;
+};
+std::optional<MergeTarget> openMergeTarget(const std::string& path, int level, std::vector<Problem>& problems) {
+  MergeTarget t;
+  if (!pathExists(path)) {
+    t.lines = SourceLines::split(SourceHeader(level));
+    return t;
+  }
+  const auto existing = readFile(path, problems);
+  if (!existing) return std::nullopt;
+  t.src = ParseSource(*existing, path);
+  if (!t.src.problems.empty()) {
+    problems.insert(problems.end(), t.src.problems.begin(), t.src.problems.end());
+    problems.push_back({path, 0, "pirmiausia pataisykite šį failą, tada importuokite"});
+    return std::nullopt;
+  }
+  t.lines = SourceLines::split(*existing);
+  return t;
+}
+
+// Puts `q` in the place of the record `rec`, line for line, leaving the lines around it alone.
+void replaceRecord(SourceLines& lines, const Record& rec, const core::Question& q) {
+  const std::string block = FormatRecord(q);
+  std::size_t start = 0;
+  for (int f = 0; f < kFieldCount; ++f) {
+    const std::size_t end = block.find('\n', start);
+    lines.lines[static_cast<std::size_t>(rec.fieldLines[f] - 1)] = block.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
+// One level's source with the imported questions merged in: a question not there yet is
+// appended, the same question with other answers is updated where it stands (the spreadsheet
+// is the newer word).
+struct MergedLevel {
+  std::string text;
+  std::vector<core::Question> questions;  // as the new text reads
+  int added = 0, updated = 0, unchanged = 0;
+};
+MergedLevel mergeQuestions(MergeTarget target, const std::vector<const Incoming*>& rows) {
+  MergedLevel m;
+  std::map<std::string, std::size_t> byKey;
+  for (std::size_t i = 0; i < target.src.records.size(); ++i)
+    byKey.emplace(core::QuestionTextKey(target.src.records[i].q.text), i);
+  for (const auto& r : target.src.records) m.questions.push_back(r.q);
+  for (const Incoming* in : rows) {
+    const auto found = byKey.find(core::QuestionTextKey(in->q.text));
+    if (found == byKey.end()) {
+      target.lines.appendBlock(FormatRecord(in->q));
+      m.questions.push_back(in->q);
+      ++m.added;
+      continue;
+    }
+    const Record& rec = target.src.records[found->second];
+    if (rec.q == in->q) {
+      ++m.unchanged;
+      continue;
+    }
+    replaceRecord(target.lines, rec, in->q);
+    m.questions[found->second] = in->q;
+    ++m.updated;
+  }
+  m.text = target.lines.text();
+  return m;
+}
+
+// What one level's import does, ready to be written: the file's new text when it changed, the
+// summary line and a note when the merged bank would not encode yet.
+struct LevelImport {
+  std::optional<std::pair<std::string, std::string>> file;  // (path, text)
+  std::string summary;
+  std::optional<std::string> note;
+};
+std::optional<LevelImport> importLevel(int level, const std::vector<const Incoming*>& rows, const std::string& sourcesDir,
+                                       std::vector<Problem>& problems) {
+  const std::string path = join(sourcesDir, SourceFileName(level));
+  auto target = openMergeTarget(path, level, problems);
+  if (!target) return std::nullopt;
+  MergedLevel merged = mergeQuestions(std::move(*target), rows);
+  if (merged.questions.size() > static_cast<std::size_t>(core::kMaxBankLines)) {
+    problems.push_back({path, 0, "po importo būtų " + std::to_string(merged.questions.size()) +
+                                     " klausimų, o viename lygyje gali būti daugiausia " +
+                                     std::to_string(core::kMaxBankLines)});
+    return std::nullopt;
+  }
+  // The file we are about to write must read back as exactly the merged questions.
+  const SourceFile again = ParseSource(merged.text, path);
+  bool same = again.problems.empty() && again.records.size() == merged.questions.size();
+  for (std::size_t i = 0; same && i < merged.questions.size(); ++i) same = again.records[i].q == merged.questions[i];
+  if (!same) {
+    problems.push_back({path, 0, "vidinė klaida: sujungtas failas neatitinka klausimų"});
+    return std::nullopt;
+  }
+  LevelImport result;
+  std::string why;
+  if (!BankOrder(merged.questions, level, &why)) result.note = path + ": pastaba: encode kol kas atsisakytų: " + why;
+  if (merged.added + merged.updated > 0) result.file.emplace(path, std::move(merged.text));
+  result.summary = path + ": pridėta " + std::to_string(merged.added) + ", atnaujinta " + std::to_string(merged.updated) +
+                   ", nepakeista " + std::to_string(merged.unchanged);
+  return result;
+}
+
+// Reads the whole table first and merges level by level; any fault anywhere and nothing is
+// written.
+int importCsv(const std::string& csvPath, const std::string& sourcesDir, std::optional<int> forcedLevel,
+              std::ostream& out, std::ostream& err) {
+  std::vector<Problem> problems;
+  const auto text = readFile(csvPath, problems);
+  if (!text) return refuse(err, problems);
+  const CsvTable table = ParseCsv(*text, csvPath);
+  if (table.problem) return refuse(err, {*table.problem});
+  if (table.rows.empty()) return refuse(err, {{csvPath, 0, "faile nėra net antraštės eilutės"}});
+
+  const CsvColumnPositions column = findCsvColumns(table.rows.front(), forcedLevel.has_value(), csvPath, problems);
+  if (!problems.empty()) return refuse(err, problems);
+  const std::vector<Incoming> incoming = readCsvRows(table, column, forcedLevel, csvPath, problems);
   if (!problems.empty()) return refuse(err, problems);
 
   std::vector<std::pair<std::string, std::string>> files;
@@ -345,77 +476,16 @@ int importCsv(const std::string& csvPath, const std::string& sourcesDir, std::op
       if (in.level == level) rows.push_back(&in);
     }
     if (rows.empty()) continue;
-    const std::string path = join(sourcesDir, SourceFileName(level));
-    SourceLines lines;
-    SourceFile src;
-    if (pathExists(path)) {
-      const auto existing = readFile(path, problems);
-      if (!existing) continue;
-      src = ParseSource(*existing, path);
-      if (!src.problems.empty()) {
-        problems.insert(problems.end(), src.problems.begin(), src.problems.end());
-        problems.push_back({path, 0, "pirmiausia pataisykite šį failą, tada importuokite"});
-        continue;
-      }
-      lines = SourceLines::split(*existing);
-    } else {
-      lines = SourceLines::split(SourceHeader(level));
-    }
-    std::map<std::string, std::size_t> byKey;
-    for (std::size_t i = 0; i < src.records.size(); ++i) byKey.emplace(core::QuestionTextKey(src.records[i].q.text), i);
-    int added = 0, updated = 0, unchanged = 0;
-    std::vector<core::Question> result;
-    for (const auto& r : src.records) result.push_back(r.q);
-    for (const Incoming* in : rows) {
-      const auto found = byKey.find(core::QuestionTextKey(in->q.text));
-      if (found == byKey.end()) {
-        lines.appendBlock(FormatRecord(in->q));
-        result.push_back(in->q);
-        ++added;
-        continue;
-      }
-      const Record& rec = src.records[found->second];
-      if (rec.q == in->q) {
-        ++unchanged;
-        continue;
-      }
-      // The same question with other answers: the spreadsheet is the newer word.
-      const std::string block = FormatRecord(in->q);
-      std::size_t start = 0;
-      for (int f = 0; f < kFieldCount; ++f) {
-        const std::size_t end = block.find('\n', start);
-        lines.lines[static_cast<std::size_t>(rec.fieldLines[f] - 1)] = block.substr(start, end - start);
-        start = end + 1;
-      }
-      result[found->second] = in->q;
-      ++updated;
-    }
-    if (result.size() > static_cast<std::size_t>(core::kMaxBankLines)) {
-      problems.push_back({path, 0, "po importo būtų " + std::to_string(result.size()) +
-                                       " klausimų, o viename lygyje gali būti daugiausia " +
-                                       std::to_string(core::kMaxBankLines)});
-      continue;
-    }
-    std::string newText = lines.text();
-    // The file we are about to write must read back as exactly the merged questions.
-    const SourceFile again = ParseSource(newText, path);
-    bool same = again.problems.empty() && again.records.size() == result.size();
-    for (std::size_t i = 0; same && i < result.size(); ++i) same = again.records[i].q == result[i];
-    if (!same) {
-      problems.push_back({path, 0, "vidinė klaida: sujungtas failas neatitinka klausimų"});
-      continue;
-    }
-    std::string why;
-    if (!BankOrder(result, level, &why))
-      notes.push_back(path + ": pastaba: encode kol kas atsisakytų: " + why);
-    if (added + updated > 0) files.emplace_back(path, std::move(newText));
-    summary.push_back(path + ": pridėta " + std::to_string(added) + ", atnaujinta " + std::to_string(updated) +
-                      ", nepakeista " + std::to_string(unchanged));
+    auto done = importLevel(level, rows, sourcesDir, problems);
+    if (!done) continue;
+    if (done->note) notes.push_back(std::move(*done->note));
+    if (done->file) files.push_back(std::move(*done->file));
+    summary.push_back(std::move(done->summary));
   }
   if (!problems.empty()) return refuse(err, problems);
   if (!files.empty() && !makeDir(sourcesDir, problems)) return refuse(err, problems);
   if (!writeAll(files, err)) return kExitRefused;
-  for (const auto& s : summary) out << s << "\n";
+  for (const auto& line : summary) out << line << "\n";
   for (const auto& n : notes) err << n << "\n";
   return kExitOk;
 }

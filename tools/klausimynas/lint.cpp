@@ -145,9 +145,8 @@ std::optional<std::string> echoedWord(const core::Question& q) {
 std::string lengthsThatFit(int level, int which) {
   std::vector<int> fit;
   for (int len = 1; len <= core::kMaxTextLength; ++len) {
-    const std::string digits{static_cast<char>('0' + len / 10), static_cast<char>('0' + len % 10)};
     const char want = which == 0 ? core::StartupCheckChar(level) : core::LevelCheckChar(level);
-    if (core::EncodeQuestionLine(digits)[static_cast<std::size_t>(which)] == want) fit.push_back(len);
+    if (core::StoredQuestionLengthField(len)[static_cast<std::size_t>(which)] == want) fit.push_back(len);
   }
   if (fit.empty()) return "?";
   if (which == 0) return "būti nuo " + std::to_string(fit.front()) + " iki " + std::to_string(fit.back()) + " simbolių";
