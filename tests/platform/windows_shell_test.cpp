@@ -61,7 +61,12 @@ TEST_F(LithuanianShellFolder, ShortcutReadsBackAsWritten) {
   wchar_t buf[MAX_PATH * 2] = {};
   int iconIndex = -1, show = -1;
   WORD hotKey = 1;
-  EXPECT_TRUE(SUCCEEDED(shellLink->GetPath(buf, MAX_PATH * 2, nullptr, SLGP_RAWPATH)));
+  // The target as the shell resolves it: through the item list, which holds the names in
+  // UTF-16 (the link's plain path field is in the ANSI code page, where "ė" has no place).
+  PIDLIST_ABSOLUTE items = nullptr;
+  ASSERT_TRUE(SUCCEEDED(shellLink->GetIDList(&items)) && items);
+  EXPECT_TRUE(SHGetPathFromIDListW(items, buf));
+  CoTaskMemFree(items);
   EXPECT_EQ(std::wstring(buf), wide(link.target));
   EXPECT_TRUE(SUCCEEDED(shellLink->GetWorkingDirectory(buf, MAX_PATH * 2)));
   EXPECT_EQ(std::wstring(buf), wide(link.workingDir));
