@@ -8,6 +8,8 @@
 #include "core/files.h"
 #include "core/plain_letters.h"
 #include "core/question.h"
+#include "model/helps.h"
+#include "model/score.h"
 #include "game/best_results_window.h"
 #include "game/dialogs.h"
 #include "game/main_window.h"
@@ -34,25 +36,16 @@ void TForm1::colourLadder(int highlight, int unhighlight) {
 
 void TForm1::showTotal() { Label9.setCaption(std::to_string(st.TotalScore)); }
 
-void TForm1::AddPoints() {
+void TForm1::AwardAnswer() {
+  model::Award award;
   try {
-    core::RequireIntact(st.RoundPoints);
+    award = model::AwardAnswer(st);
   } catch (const core::TamperDetected& e) {
     g.fatal(e.what());
   }
-  if (!st.RestoringGame && !st.Redrawing) {
-    st.RoundPoints += st.PointStep;
-    st.TotalScore = core::TotalScoreFor(st.RoundPoints, st.Cycle);
-  }
+  colourLadder(award.highlight, award.unhighlight);
   LineHolder = LevelBank.get(st.QuestionIndex);
-}
-
-void TForm1::AwardAnswer() {
-  const core::LadderStep step = core::StepForPoints(st.RoundPoints);
-  st.PointStep = step.pointStep;
-  colourLadder(step.highlight, step.unhighlight);
-  AddPoints();
-  if (!step.cycleEnd || st.Redrawing || st.RestoringGame) return;
+  if (!award.cycleComplete) return;
 
   // The cycle is complete.
   for (ui::Control* c : std::initializer_list<ui::Control*>{&p1, &p2, &liko1, &liko2}) c->visible = false;
@@ -96,7 +89,7 @@ void TForm1::CheckLevelBank(int level) {
 void TForm1::saveUsedMarks() {
   const std::string file = g.path("\\" + st.UsedFileName);
   try {
-    UsedMarks.saveToFile(file);
+    used.marks().saveToFile(file);
   } catch (const core::FileError& e) {
     if (unsavedMarks_.insert(file).second) {
       g.message(std::string(e.what()) + "\n" +
@@ -116,68 +109,28 @@ void TForm1::loadUsedMarks(const std::string& relative) {
   if (core::fileExists(p)) {
     // A mark is "a" or "b" under a header line, one per question of the bank: no more of the
     // file is read, however large it has grown. Lines past the bank name no question.
-    UsedMarks.loadFromFile(p, LevelBank.count() + 1, kMarkLineRoom);
+    used.marks().loadFromFile(p, LevelBank.count() + 1, kMarkLineRoom);
   } else {
-    UsedMarks.clear();
+    used.marks().clear();
   }
+  used.setBankSize(LevelBank.count());
+  used.setNoticeOn(g.cfg.ExhaustedNoticeOff == 0);
 }
 
-void TForm1::PadUsedMarks() {
-  const int n = LevelBank.count();
-  if (UsedMarks.count() >= n + 1) return;
-  while (UsedMarks.count() < n + 1) UsedMarks.append("a");
-  UsedMarks.set(0, "[!] Nekeisti sio failo!");
-  saveUsedMarks();
+void TForm1::marksChanged() { saveUsedMarks(); }
+
+void TForm1::allQuestionsAsked() {
+  g.form9->centreOver(*this);
+  g.form9->show();
 }
 
-// Mark lines past the bank (a marks file from a longer bank) name no question: they are kept in
-// the file but never drawn or counted, or a level whose questions are all asked would keep
-// landing on them until the redraw guard took the bank for damaged.
-int TForm1::drawableMarks() const { return std::min(UsedMarks.count() - 1, LevelBank.count()); }
-
-void TForm1::CheckUsedMarks() {
-  int used = 0;
-  for (int i = 1; i <= drawableMarks(); ++i)
-    if (UsedMarks.get(i) == "b") ++used;
-  st.UsedCount = used;
-  if (st.UsedCount >= drawableMarks()) ResetUsedMarks();
-}
-
-void TForm1::ResetUsedMarks() {
-  const int n = LevelBank.count();
-  st.UsedCount = 0;
-  UsedMarks.set(0, "[!] Nekeisti sito failo!");
-  if (UsedMarks.count() < n - 1) {
-    const int add = n - UsedMarks.count() + 2;
-    for (int i = 0; i < add; ++i) UsedMarks.append("a");
-  }
-  if (g.cfg.ExhaustedNoticeOff == 0 && st.ExhaustNoticeShown == 0) {
-    g.form9->centreOver(*this);
-    g.form9->show();
-    st.ExhaustNoticeShown = 1;
-  }
-  for (int i = 1; i <= n + 1; ++i) UsedMarks.set(i, "a");
-  saveUsedMarks();
-}
+int TForm1::randomBelow(int n) { return g.randomBelow(n); }
 
 void TForm1::DrawNextQuestion() {
-  CheckUsedMarks();
+  used.setNoticeOn(g.cfg.ExhaustedNoticeOff == 0);
+  used.check();
   if (st.RestoringGame == 1 && st.RoundPoints == core::kCyclePoints) return;
-  st.QuestionIndex = g.randomBelow(LevelBank.count() - 1);
-  for (int probe = 1;; ++probe) {
-    if (probe > 3 * UsedMarks.count()) ResetUsedMarks();
-    if (st.QuestionIndex >= drawableMarks()) st.QuestionIndex = 0;
-    const std::string mark = UsedMarks.get(st.QuestionIndex + 1);
-    if (mark == "b" || mark.empty()) {
-      ++st.QuestionIndex;
-      // A marks list with nothing drawable even after resets (no bank lines at all).
-      if (probe > 6 * UsedMarks.count() + 6) g.fatal(core::LevelBankDamagedMessage());
-      continue;
-    }
-    UsedMarks.set(st.QuestionIndex + 1, "b");
-    ++st.UsedCount;
-    return;
-  }
+  if (!used.draw()) g.fatal(core::LevelBankDamagedMessage());
 }
 
 void TForm1::DrawAtLevelStart() {
@@ -212,7 +165,7 @@ void TForm1::ShowQuestion() {
       }
       st.Redrawing = 1;
       st.QuestionIndex = 0;
-      CheckUsedMarks();
+      used.check();
       DrawNextQuestion();
       AwardAnswer();
       ShowQuestion();
@@ -225,18 +178,34 @@ void TForm1::ShowQuestion() {
   st.PreDrawnMarkLine = st.QuestionIndex + 1;
 }
 
-void TForm1::giveBackPreDrawn() {
-  UsedMarks.set(st.PreDrawnMarkLine, "a");
-  saveUsedMarks();
-}
+void TForm1::giveBackPreDrawn() { used.giveBack(); }
 
 // ---- Panel modes -----------------------------------------------------------------------------
 
-bool TForm1::inStartPanel() const {
-  return Taip.caption == core::cp("Pradėti žaidimą") || Taip.caption == "Pradeti zaidima";
+// The panel and its words stand at one place per mode; hidden parts are placed too, so that
+// showing them later needs no further placing.
+void TForm1::placePanel(model::PanelMode mode) {
+  panel_ = mode;
+  switch (mode) {
+    case model::PanelMode::Start:
+      Lentele.setPos(150, 375);
+      break;
+    case model::PanelMode::Confirm:
+      Lentele.setPos(Lentele.left, 280);
+      break;
+    case model::PanelMode::Level:
+      Lentele.setPos(Lentele.left, kls.top - 10);
+      break;
+  }
+  Zodis.setPos(Lentele.left + 24, Lentele.top + 16);
+  Shape.setPos(Lentele.left + 132, Lentele.top + 46);
+  if (mode == model::PanelMode::Confirm) {
+    Taip.setPos(Lentele.left + 150, Lentele.top + 48);
+    Ne.setPos(Lentele.left + 199, Lentele.top + 48);
+  } else {
+    Taip.setPos(Lentele.left + 145, Lentele.top + 48);
+  }
 }
-bool TForm1::inConfirmPanel() const { return Lentele.top == 280; }
-bool TForm1::inLevelPanel() const { return Lentele.top == kls.top - 10; }
 
 std::string TForm1::confirmationPhrase() {
   const int r = g.randomBelow(ConfirmPhrases.count() - 1);
@@ -277,16 +246,10 @@ void TForm1::SetUpGameScreen() {
   if (core::fileExists(phrases)) ConfirmPhrases.loadFromFile(phrases);
   st.UsedFileName = usedFile(level);
   loadUsedMarks("\\" + st.UsedFileName);
-  PadUsedMarks();
-  CheckUsedMarks();
+  used.pad();
+  used.check();
   if (!st.RestoringGame) DrawNextQuestion();
-  if (st.RestoringGame) {
-    // The continued question counts as asked from now on.
-    if (UsedMarks.get(st.QuestionIndex + 1) != "b" && st.QuestionIndex + 1 < UsedMarks.count()) {
-      UsedMarks.set(st.QuestionIndex + 1, "b");
-      ++st.UsedCount;
-    }
-  }
+  if (st.RestoringGame) used.markAsked(st.QuestionIndex);
   for (ui::Label* l : {&kls, &ats1, &Ats2, &Ats3}) l->font.colour = BaseTextColour;
   for (int k = 1; k <= 7; ++k) tsk[k]->font.colour = kLadderColour;
   AwardAnswer();
@@ -298,10 +261,7 @@ void TForm1::SetUpGameScreen() {
   }
   // Layout.
   Logo.setPos(131, 89);
-  Lentele.setPos(150, 375);
-  Zodis.setPos(Lentele.left + 24, Lentele.top + 16);
-  Taip.setPos(Lentele.left + 145, Lentele.top + 48);
-  Shape.setPos(Lentele.left + 132, Lentele.top + 46);
+  placePanel(model::PanelMode::Start);
   Shape.brush = g.ButtonColour();
   Label9.visible = true;
   Zodis.visible = true;
@@ -346,10 +306,7 @@ void TForm1::SetUpGameScreen() {
 void TForm1::PrepareConfirmPanel() {
   if (!inStartPanel()) return;
   saugot.visible = true;
-  Lentele.setPos(Lentele.left, 280);
-  Zodis.top = Lentele.top + 16;
-  Taip.setPos(Lentele.left + 150, Lentele.top + 48);
-  Ne.setPos(Lentele.left + 199, Lentele.top + 48);
+  placePanel(model::PanelMode::Confirm);
   Shape.visible = false;
   setPlayText(Zodis, confirmationPhrase());
   Klausimas.visible = true;
@@ -374,11 +331,7 @@ void TForm1::ShowConfirmPanel() {
 }
 
 void TForm1::ShowLevelPanel() {
-  Zodis.top = Lentele.top + 16;
-  Taip.top = Lentele.top + 48;
-  Shape.top = Lentele.top + 46;
-  Taip.left = Lentele.left + 145;
-  Shape.left = Lentele.left + 132;
+  placePanel(model::PanelMode::Level);
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Lentele, &Zodis, &Taip, &Shape}) c->visible = true;
   kls.visible = false;
   Klausimas.visible = false;
@@ -419,18 +372,18 @@ void TForm1::AdvanceLevel() {
       "Vau! Jūs pereinate į paskutinį lygį. Jame septyni klausimai. Sėkmes!"};
   for (int n = 2; n <= 7; ++n) {
     if (st.RoundPoints != core::kLevelCompletion[n - 1] || !inConfirmPanel()) continue;
-    Lentele.top = kls.top - 10;
-    if (!UsedMarks.get(st.PreDrawnMarkLine).empty()) giveBackPreDrawn();
+    placePanel(model::PanelMode::Level);
+    if (!used.marks().get(st.PreDrawnMarkLine).empty()) giveBackPreDrawn();
     st.UsedFileName = usedFile(n);
     LoadLevelBank(g.path(levelFile(n)));
     CheckLevelBank(n);
     loadUsedMarks("\\" + st.UsedFileName);
-    PadUsedMarks();
+    used.pad();
     setPlayText(Zodis, core::cp(messages[n]));
     setPlayText(Taip, core::cp("Tęsti žaidimą"));
     ShowLevelPanel();
     st.UsedCount = 0;
-    CheckUsedMarks();
+    used.check();
     DrawAtLevelStart();
     AwardAnswer();
     ShowQuestion();
@@ -439,9 +392,9 @@ void TForm1::AdvanceLevel() {
     showTotal();
   }
   if (st.RoundPoints == core::kCyclePoints && inConfirmPanel()) {
-    Lentele.top = kls.top - 10;
+    placePanel(model::PanelMode::Level);
     saveUsedMarks();
-    PadUsedMarks();
+    used.pad();
     tsk[7]->font.colour = ui::clSilver;
     tsk[6]->font.colour = kLadderColour;
     showTotal();
@@ -497,8 +450,8 @@ void TForm1::StartNewGame() {
   loadUsedMarks("\\" + usedFile(1));
   st.UsedFileName = usedFile(1);
   // The marks file may be shorter than the bank (new questions): pad it as a level load does.
-  PadUsedMarks();
-  CheckUsedMarks();
+  used.pad();
+  used.check();
   DrawNextQuestion();
   AwardAnswer();
   st.RoundPoints = 0;
@@ -509,10 +462,7 @@ void TForm1::StartNewGame() {
   // A panel left in the level position by a finished cycle goes back to the confirm position,
   // or the new game's answers would be confirmed on a misplaced panel.
   if (!inConfirmPanel()) {
-    Lentele.top = 280;
-    Zodis.top = Lentele.top + 16;
-    Taip.setPos(Lentele.left + 150, Lentele.top + 48);
-    Ne.setPos(Lentele.left + 199, Lentele.top + 48);
+    placePanel(model::PanelMode::Confirm);
     Shape.visible = false;
   }
   st.Help1Left = 3;
@@ -644,10 +594,7 @@ void TForm1::TaipClick() {
   }
   PrepareConfirmPanel();
   if (inLevelPanel()) {
-    Lentele.top = 280;
-    Zodis.top = 296;
-    Taip.setPos(Lentele.left + 150, 328);
-    Shape.setPos(Lentele.left + 132, 326);
+    placePanel(model::PanelMode::Confirm);
     setPlayText(Zodis, confirmationPhrase());
     setPlayText(Taip, "Taip");
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Lentele, &Zodis, &Taip, &Shape}) c->visible = false;
@@ -686,46 +633,30 @@ void TForm1::Label13Click() {
 
 // ---- Helps -----------------------------------------------------------------------------------
 
+model::ShownAnswers TForm1::shownAnswers() const { return {answerShown(1), answerShown(2), answerShown(3)}; }
+
 void TForm1::p11Click() {
+  int pick = 0;
   try {
-    core::RequireIntact(st.Help1Left);
+    pick = model::UseRemoveAnswerHelp(st, shownAnswers());
   } catch (const core::TamperDetected& e) {
     g.fatal(e.what());
   }
-  for (;;) {
-    int hidden = 0;
-    for (int n = 1; n <= 3; ++n)
-      if (!answerShown(n)) ++hidden;
-    if (hidden >= 2) return;
-    int pick;
-    const int last = st.Help1LastPick;
-    switch (st.CorrectAnswer) {
-      case 1: pick = last == 2 ? 3 : 2; break;
-      case 2: pick = last == 1 ? 3 : 1; break;
-      default: pick = last == 1 ? 2 : 1; break;
-    }
-    st.Help1LastPick = pick;
-    ui::Image* pictures[3] = {&Atsakymas1, &Atsakymas2, &Atsakymas3};
-    if (!pictures[pick - 1]->visible) continue;
-    showAnswer(pick, false);
-    st.Help1Left -= 1;
-    liko1.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
-    if (st.Help1Left == 0) {
-      liko1.visible = false;
-      p11.visible = false;
-      p1.visible = false;
-    }
-    return;
+  if (pick == 0) return;
+  showAnswer(pick, false);
+  liko1.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
+  if (!model::RemoveAnswerHelpLeft(st)) {
+    liko1.visible = false;
+    p11.visible = false;
+    p1.visible = false;
   }
 }
 
 void TForm1::p22Click() {
-  int shown = 0;
+  const model::ShownAnswers hides = model::SkipHelpHides(st, shownAnswers());
+  if (hides == model::ShownAnswers{}) return;
   for (int n = 1; n <= 3; ++n)
-    if (answerShown(n)) ++shown;
-  if (shown < 2) return;
-  for (int n = 1; n <= 3; ++n)
-    if (n != st.CorrectAnswer) showAnswer(n, false);
+    if (hides[static_cast<std::size_t>(n - 1)]) showAnswer(n, false);
   p22.visible = false;
   p2.visible = false;
   liko2.visible = false;

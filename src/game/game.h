@@ -10,6 +10,7 @@
 
 #include "core/points.h"
 #include "core/skin_colours.h"
+#include "model/game_state.h"
 #include "ui/ui.h"
 
 namespace game {
@@ -18,36 +19,7 @@ namespace game {
 inline constexpr int kAnimationInterval = 20;
 inline constexpr ui::Colour kLadderColour = ui::fromColourValue(1816548);  // red 228, green 183, blue 27
 
-// The game state of one run. Names follow the game's own vocabulary so that each rule can
-// be found by the name it uses.
-struct GameState {
-  std::string GameDir;  // the game folder, no trailing separator
-  core::GuardedInt RoundPoints = 0;
-  std::int32_t TotalScore = 0;
-  int Cycle = 1;
-  std::int32_t PointStep = 1;
-  int QuestionIndex = 0;
-  int ShownQuestionIndex = 0;
-  int PreDrawnMarkLine = 0;
-  int CorrectAnswer = 0;
-  int ChosenAnswer = 0;
-  int UsedCount = 0;
-  std::string UsedFileName;  // relative, written the Windows way ("user\kls1.us")
-  core::GuardedInt Help1Left = 0;
-  int GameOver = 0;
-  int ContinuedGame = 0;
-  int RestoringGame = 0;
-  int RestorePending = 0;
-  int Redrawing = 0;
-  int SkipNextDisplay = 0;
-  int ExhaustNoticeShown = 0;
-  int Help1LastPick = 0;  // kept for the whole run
-  int DialogAnswer = 0;
-  int LowestEntryIndex = -1;
-  std::string CapturedKeyName;
-  std::string NotInTopQuestion;   // cp1257; stripped of Lithuanian letters with the captions
-  std::string NextCycleQuestion;
-};
+using model::GameState;
 
 // Settings read from game.cfg and key.cfg.
 struct Settings {

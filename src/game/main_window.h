@@ -7,11 +7,13 @@
 
 #include "core/line_list.h"
 #include "game/game.h"
+#include "model/helps.h"
+#include "model/used_questions.h"
 #include "ui/ui.h"
 
 namespace game {
 
-class TForm1 : public ui::Form {
+class TForm1 : public ui::Form, private model::UsedQuestions::Listener {
  public:
   explicit TForm1(Game& game);
   // The creation handler: game folder, configuration, question count. Separate from the
@@ -89,7 +91,7 @@ class TForm1 : public ui::Form {
 
   // The hidden data holders.
   core::LineList LevelBank;       // Memo1
-  core::LineList UsedMarks;       // User
+  model::UsedQuestions used{st, *this};  // User
   core::LineList ConfirmPhrases;  // klausimai
   core::LineList ReadmeText;      // Memo2
   std::string LineHolder;         // Label8
@@ -113,16 +115,12 @@ class TForm1 : public ui::Form {
 
   // Scoring.
   void AwardAnswer();
-  void AddPoints();
   void colourLadder(int highlight, int unhighlight);
   void showTotal();
 
   // Question files and drawing.
   void LoadLevelBank(const std::string& fullPath);
   void CheckLevelBank(int level);
-  void PadUsedMarks();
-  void CheckUsedMarks();
-  void ResetUsedMarks();
   void DrawNextQuestion();
   void DrawAtLevelStart();
   void ShowQuestion();
@@ -131,9 +129,10 @@ class TForm1 : public ui::Form {
   void loadUsedMarks(const std::string& relative);
 
   // Game flow.
-  bool inStartPanel() const;
-  bool inConfirmPanel() const;
-  bool inLevelPanel() const;
+  bool inStartPanel() const { return panel_ == model::PanelMode::Start; }
+  bool inConfirmPanel() const { return panel_ == model::PanelMode::Confirm; }
+  bool inLevelPanel() const { return panel_ == model::PanelMode::Level; }
+  void placePanel(model::PanelMode mode);
   std::string confirmationPhrase();
   void setPlayText(ui::Label& label, const std::string& text);  // the letter fallback for play texts
   void SetUpGameScreen();
@@ -151,6 +150,7 @@ class TForm1 : public ui::Form {
   bool SkipHelpAvailable() const { return p2.visible; }
   void showAnswer(int n, bool on);
   bool answerShown(int n) const;
+  model::ShownAnswers shownAnswers() const;
   void hideGameScreen();
 
   // Curtain.
@@ -186,7 +186,12 @@ class TForm1 : public ui::Form {
   void ApplyMenuColours();
 
  private:
-  int drawableMarks() const;  // mark lines that stand for a question of the bank
+  // The used-question memory's surroundings: its file, its notice, the game's dice.
+  void marksChanged() override;
+  void allQuestionsAsked() override;
+  int randomBelow(int n) override;
+
+  model::PanelMode panel_ = model::PanelMode::Start;
   int showDepth_ = 0;
   int scaleKey_ = 0;  // the key of the last scale shortcut: its release answers nothing
   std::set<std::string> unsavedMarks_;  // marks files the player was told could not be saved
