@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "core/plain_letters.h"
 #include "core/question.h"
+#include "model/flow.h"
 #include "model/helps.h"
 #include "model/score.h"
 #include "game/best_results_window.h"
@@ -55,18 +56,17 @@ void TForm1::AwardAnswer() {
                                                             &Atsakymas3, &ats1, &Ats2, &Ats3})
     c->visible = false;
   showTotal();
-  if (st.Cycle < core::kMaxCycles && g.diala->AskYesNo(st.NextCycleQuestion)) {
-    st.SkipNextDisplay = 1;
-    st.Cycle += 1;
+  if (model::GoOnIntoNextCycle(st, *this)) {
     StartNewGame();
     st.TotalScore = (st.Cycle - 1) * core::kCyclePoints;
     return;
   }
   pernaujas.visible = true;
-  g.best->CheckBestResult();
-  st.Cycle = 1;
-  st.GameOver = 1;
+  model::EndCycle(st, *this);
 }
+
+bool TForm1::askYesNo(const std::string& question) { return g.diala->AskYesNo(question); }
+void TForm1::offerBestResults() { g.best->CheckBestResult(); }
 
 // ---- Question files and used-question marks --------------------------------------------------
 
@@ -370,8 +370,7 @@ void TForm1::AdvanceLevel() {
       "Nuostabu! Jūs pereinate į penktą lygį. Jame penki klausimai.",
       "Puiku! Jūs pereinate į šeštą lygį. Jame šeši klausimai.",
       "Vau! Jūs pereinate į paskutinį lygį. Jame septyni klausimai. Sėkmes!"};
-  for (int n = 2; n <= 7; ++n) {
-    if (st.RoundPoints != core::kLevelCompletion[n - 1] || !inConfirmPanel()) continue;
+  if (const int n = model::LevelOpened(st); n != 0 && inConfirmPanel()) {
     placePanel(model::PanelMode::Level);
     if (!used.marks().get(st.PreDrawnMarkLine).empty()) giveBackPreDrawn();
     st.UsedFileName = usedFile(n);
@@ -401,8 +400,7 @@ void TForm1::AdvanceLevel() {
   }
 }
 
-bool TForm1::SkipHelpAbsorbs() {
-  if (!SkipHelpAvailable()) return false;
+void TForm1::tellSecondChance() {
   p2.visible = false;
   liko2.visible = false;
   p22.visible = false;
@@ -410,11 +408,9 @@ bool TForm1::SkipHelpAbsorbs() {
   g.promtas->centreOver(*this);
   g.promtas->showModal();
   giveBackPreDrawn();
-  return true;
 }
 
-void TForm1::AfterWrongAnswer() {
-  if (SkipHelpAbsorbs()) return;
+void TForm1::tellWrongAnswer() {
   ui::Label* labels[3] = {&ats1, &Ats2, &Ats3};
   const std::string correctText =
       st.CorrectAnswer >= 1 && st.CorrectAnswer <= 3 ? labels[st.CorrectAnswer - 1]->caption : std::string();
@@ -428,10 +424,15 @@ void TForm1::AfterWrongAnswer() {
   showAnswer(2, true);
   ats1.setCaption("Taip");
   Ats2.setCaption("Ne");
-  st.GameOver = 1;
   g.promtas->showWith(core::cp("Neteisingai. Teisingas atsakymas buvo: ") + correctText + ".", "Gerai");
-  g.best->CheckBestResult();
-  st.Cycle = 1;
+}
+
+void TForm1::AfterWrongAnswer() {
+  if (model::JudgeAnswer(st, SkipHelpAvailable()) == model::Verdict::Forgiven) {
+    tellSecondChance();
+    return;
+  }
+  model::LoseGame(st, *this);
   g.promtas->restoreStandingTexts();
 }
 
@@ -582,7 +583,7 @@ void TForm1::answerClick(int n) {
 void TForm1::TaipClick() {
   ResetHover();
   if (ats1.visible || (!inStartPanel() && !inLevelPanel())) {
-    if (st.ChosenAnswer == st.CorrectAnswer) {
+    if (model::JudgeAnswer(st, SkipHelpAvailable()) == model::Verdict::Right) {
       ShowAnswerResult();
       AfterCorrectAnswer();
       AdvanceLevel();

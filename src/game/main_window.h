@@ -7,13 +7,14 @@
 
 #include "core/line_list.h"
 #include "game/game.h"
+#include "model/flow.h"
 #include "model/helps.h"
 #include "model/used_questions.h"
 #include "ui/ui.h"
 
 namespace game {
 
-class TForm1 : public ui::Form, private model::UsedQuestions::Listener {
+class TForm1 : public ui::Form, private model::UsedQuestions::Listener, private model::Player {
  public:
   explicit TForm1(Game& game);
   // The creation handler: game folder, configuration, question count. Separate from the
@@ -143,7 +144,6 @@ class TForm1 : public ui::Form, private model::UsedQuestions::Listener {
   void AfterCorrectAnswer();
   void AdvanceLevel();
   void AfterWrongAnswer();
-  bool SkipHelpAbsorbs();
   void StartNewGame();
   void ShowMenuScreen();
   void goToMenu();
@@ -190,6 +190,11 @@ class TForm1 : public ui::Form, private model::UsedQuestions::Listener {
   void marksChanged() override;
   void allQuestionsAsked() override;
   int randomBelow(int n) override;
+  // What the game asks and tells the player.
+  bool askYesNo(const std::string& question) override;
+  void tellWrongAnswer() override;
+  void tellSecondChance() override;
+  void offerBestResults() override;
 
   model::PanelMode panel_ = model::PanelMode::Start;
   int showDepth_ = 0;
