@@ -30,14 +30,14 @@ std::string usedFile(int level) { return "user\\kls" + std::to_string(level) + "
 
 // ---- Scoring ---------------------------------------------------------------------------------
 
-void TForm1::colourLadder(int highlight, int unhighlight) {
-  if (highlight >= 1 && highlight <= 7) tsk[highlight]->font.colour = ui::clSilver;
-  if (unhighlight >= 1 && unhighlight <= 7) tsk[unhighlight]->font.colour = kLadderColour;
+void MainWindow::colourLadder(int highlight, int unhighlight) {
+  if (highlight >= 1 && highlight <= 7) ladderLabels[highlight]->font.colour = ui::clSilver;
+  if (unhighlight >= 1 && unhighlight <= 7) ladderLabels[unhighlight]->font.colour = kLadderColour;
 }
 
-void TForm1::showTotal() { Label9.setCaption(std::to_string(st.TotalScore)); }
+void MainWindow::showTotal() { scoreLabel.setCaption(std::to_string(st.TotalScore)); }
 
-void TForm1::AwardAnswer() {
+void MainWindow::AwardAnswer() {
   model::Award award;
   try {
     award = model::AwardAnswer(st);
@@ -45,15 +45,15 @@ void TForm1::AwardAnswer() {
     g.fatal(e.what());
   }
   colourLadder(award.highlight, award.unhighlight);
-  LineHolder = LevelBank.get(st.QuestionIndex);
+  drawnLine = LevelBank.get(st.QuestionIndex);
   if (!award.cycleComplete) return;
 
   // The cycle is complete.
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&p1, &p2, &liko1, &liko2}) c->visible = false;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &removeHelpCount, &skipHelpCount}) c->visible = false;
   giveBackPreDrawn();
-  finish.visible = true;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&saugot, &Klausimas, &kls, &Atsakymas1, &Atsakymas2,
-                                                            &Atsakymas3, &ats1, &Ats2, &Ats3})
+  cycleDonePicture.visible = true;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&saveLabel, &questionPicture, &questionLabel, &answerPicture1, &answerPicture2,
+                                                            &answerPicture3, &answerLabel1, &answerLabel2, &answerLabel3})
     c->visible = false;
   showTotal();
   if (model::GoOnIntoNextCycle(st, *this)) {
@@ -61,16 +61,16 @@ void TForm1::AwardAnswer() {
     st.TotalScore = (st.Cycle - 1) * core::kCyclePoints;
     return;
   }
-  pernaujas.visible = true;
+  playAgainButton.visible = true;
   model::EndCycle(st, *this);
 }
 
-bool TForm1::askYesNo(const std::string& question) { return g.diala->AskYesNo(question); }
-void TForm1::offerBestResults() { g.best->CheckBestResult(); }
+bool MainWindow::askYesNo(const std::string& question) { return g.yesNo->AskYesNo(question); }
+void MainWindow::offerBestResults() { g.bestResults->CheckBestResult(); }
 
 // ---- Question files and used-question marks --------------------------------------------------
 
-void TForm1::LoadLevelBank(const std::string& fullPath) {
+void MainWindow::LoadLevelBank(const std::string& fullPath) {
   if (!core::fileExists(fullPath)) g.fatal(core::MissingLevelFileMessage(fullPath));
   try {
     LevelBank.loadFromFile(fullPath);
@@ -79,17 +79,17 @@ void TForm1::LoadLevelBank(const std::string& fullPath) {
   }
 }
 
-void TForm1::CheckLevelBank(int level) {
+void MainWindow::CheckLevelBank(int level) {
   if (!core::CheckLevelBank(LevelBank, level)) g.fatal(core::LevelBankDamagedMessage());
 }
 
 // The marks are the game's memory of asked questions, not the player's work: when the folder
 // cannot take them (read-only, full, another user's) the game tells the player once per file and
 // plays on with the marks in memory, rather than stopping in the middle of a move.
-void TForm1::saveUsedMarks() {
+void MainWindow::saveUsedMarks() {
   const std::string file = g.path("\\" + st.UsedFileName);
   try {
-    used.marks().saveToFile(file);
+    usedQuestions.marks().saveToFile(file);
   } catch (const core::FileError& e) {
     if (unsavedMarks_.insert(file).second) {
       g.message(std::string(e.what()) + "\n" +
@@ -104,57 +104,57 @@ void TForm1::saveUsedMarks() {
 constexpr std::size_t kMarkLineRoom = 64;
 
 // A missing used-question file counts as an empty one: every question not yet asked.
-void TForm1::loadUsedMarks(const std::string& relative) {
+void MainWindow::loadUsedMarks(const std::string& relative) {
   const std::string p = g.path(relative);
   if (core::fileExists(p)) {
     // A mark is "a" or "b" under a header line, one per question of the bank: no more of the
     // file is read, however large it has grown. Lines past the bank name no question.
-    used.marks().loadFromFile(p, LevelBank.count() + 1, kMarkLineRoom);
+    usedQuestions.marks().loadFromFile(p, LevelBank.count() + 1, kMarkLineRoom);
   } else {
-    used.marks().clear();
+    usedQuestions.marks().clear();
   }
-  used.setBankSize(LevelBank.count());
-  used.setNoticeOn(g.cfg.ExhaustedNoticeOff == 0);
+  usedQuestions.setBankSize(LevelBank.count());
+  usedQuestions.setNoticeOn(g.cfg.ExhaustedNoticeOff == 0);
 }
 
-void TForm1::marksChanged() { saveUsedMarks(); }
+void MainWindow::marksChanged() { saveUsedMarks(); }
 
-void TForm1::allQuestionsAsked() {
-  g.form9->centreOver(*this);
-  g.form9->show();
+void MainWindow::allQuestionsAsked() {
+  g.exhaustedNotice->centreOver(*this);
+  g.exhaustedNotice->show();
 }
 
-int TForm1::randomBelow(int n) { return g.randomBelow(n); }
+int MainWindow::randomBelow(int n) { return g.randomBelow(n); }
 
-void TForm1::DrawNextQuestion() {
-  used.setNoticeOn(g.cfg.ExhaustedNoticeOff == 0);
-  used.check();
+void MainWindow::DrawNextQuestion() {
+  usedQuestions.setNoticeOn(g.cfg.ExhaustedNoticeOff == 0);
+  usedQuestions.check();
   if (st.RestoringGame == 1 && st.RoundPoints == core::kCyclePoints) return;
-  if (!used.draw()) g.fatal(core::LevelBankDamagedMessage());
+  if (!usedQuestions.draw()) g.fatal(core::LevelBankDamagedMessage());
 }
 
-void TForm1::DrawAtLevelStart() {
+void MainWindow::DrawAtLevelStart() {
   if (core::IsLevelCompletion(st.RoundPoints)) DrawNextQuestion();
 }
 
-void TForm1::setPlayText(ui::Label& label, const std::string& text) {
+void MainWindow::setPlayText(ui::Label& label, const std::string& text) {
   label.setCaption(g.cfg.LettersOn == 0 ? core::ToPlainLetters(text) : text);
 }
 
-void TForm1::ShowQuestion() {
+void MainWindow::ShowQuestion() {
   if (st.GameOver != 1 && !st.SkipNextDisplay) {
     showTotal();
     core::ShownQuestion q;
     q.damaged = true;
-    if (!LineHolder.empty()) {
-      LineHolder = core::DecodeQuestionLine(LineHolder);
-      q = core::ParseDecodedLine(LineHolder, st.QuestionIndex);
+    if (!drawnLine.empty()) {
+      drawnLine = core::DecodeQuestionLine(drawnLine);
+      q = core::ParseDecodedLine(drawnLine, st.QuestionIndex);
     }
     if (!q.damaged) {
-      setPlayText(kls, q.text);
-      setPlayText(ats1, q.a1);
-      setPlayText(Ats2, q.a2);
-      setPlayText(Ats3, q.a3);
+      setPlayText(questionLabel, q.text);
+      setPlayText(answerLabel1, q.a1);
+      setPlayText(answerLabel2, q.a2);
+      setPlayText(answerLabel3, q.a3);
       st.CorrectAnswer = q.correct;
       st.ShownQuestionIndex = st.QuestionIndex;
     } else {
@@ -165,7 +165,7 @@ void TForm1::ShowQuestion() {
       }
       st.Redrawing = 1;
       st.QuestionIndex = 0;
-      used.check();
+      usedQuestions.check();
       DrawNextQuestion();
       AwardAnswer();
       ShowQuestion();
@@ -178,65 +178,65 @@ void TForm1::ShowQuestion() {
   st.PreDrawnMarkLine = st.QuestionIndex + 1;
 }
 
-void TForm1::giveBackPreDrawn() { used.giveBack(); }
+void MainWindow::giveBackPreDrawn() { usedQuestions.giveBack(); }
 
 // ---- Panel modes -----------------------------------------------------------------------------
 
 // The panel and its words stand at one place per mode; hidden parts are placed too, so that
 // showing them later needs no further placing.
-void TForm1::placePanel(model::PanelMode mode) {
-  panel_ = mode;
+void MainWindow::placePanel(model::PanelMode mode) {
+  panelMode_ = mode;
   switch (mode) {
     case model::PanelMode::Start:
-      Lentele.setPos(150, 375);
+      panel.setPos(150, 375);
       break;
     case model::PanelMode::Confirm:
-      Lentele.setPos(Lentele.left, 280);
+      panel.setPos(panel.left, 280);
       break;
     case model::PanelMode::Level:
-      Lentele.setPos(Lentele.left, kls.top - 10);
+      panel.setPos(panel.left, questionLabel.top - 10);
       break;
   }
-  Zodis.setPos(Lentele.left + 24, Lentele.top + 16);
-  Shape.setPos(Lentele.left + 132, Lentele.top + 46);
+  panelText.setPos(panel.left + 24, panel.top + 16);
+  panelButtonFrame.setPos(panel.left + 132, panel.top + 46);
   if (mode == model::PanelMode::Confirm) {
-    Taip.setPos(Lentele.left + 150, Lentele.top + 48);
-    Ne.setPos(Lentele.left + 199, Lentele.top + 48);
+    yesLabel.setPos(panel.left + 150, panel.top + 48);
+    noLabel.setPos(panel.left + 199, panel.top + 48);
   } else {
-    Taip.setPos(Lentele.left + 145, Lentele.top + 48);
+    yesLabel.setPos(panel.left + 145, panel.top + 48);
   }
 }
 
-std::string TForm1::confirmationPhrase() {
+std::string MainWindow::confirmationPhrase() {
   const int r = g.randomBelow(ConfirmPhrases.count() - 1);
   std::string phrase = ConfirmPhrases.get(1 + r);
   if (phrase.empty()) phrase = core::cp("Ar tikrai norite pasirinkti šį atsakymą?");
   return phrase;
 }
 
-void TForm1::showAnswer(int n, bool on) {
-  ui::Control* labels[3] = {&ats1, &Ats2, &Ats3};
-  ui::Control* pictures[3] = {&Atsakymas1, &Atsakymas2, &Atsakymas3};
+void MainWindow::showAnswer(int n, bool on) {
+  ui::Control* labels[3] = {&answerLabel1, &answerLabel2, &answerLabel3};
+  ui::Control* pictures[3] = {&answerPicture1, &answerPicture2, &answerPicture3};
   if (n < 1 || n > 3) return;
   labels[n - 1]->visible = on;
   pictures[n - 1]->visible = on;
 }
 
-bool TForm1::answerShown(int n) const {
-  const ui::Control* labels[3] = {&ats1, &Ats2, &Ats3};
+bool MainWindow::answerShown(int n) const {
+  const ui::Control* labels[3] = {&answerLabel1, &answerLabel2, &answerLabel3};
   return n >= 1 && n <= 3 && labels[n - 1]->visible;
 }
 
-void TForm1::SetUpGameScreen() {
-  setPlayText(Zodis, core::cp("Pirmas lygis. Atsakę į vieną klausimą pereisite į sekantį lygį."));
-  grizti.visible = true;
-  taskaj.visible = true;
+void MainWindow::SetUpGameScreen() {
+  setPlayText(panelText, core::cp("Pirmas lygis. Atsakę į vieną klausimą pereisite į sekantį lygį."));
+  backLabel.visible = true;
+  scorePicture.visible = true;
   if (!st.RestoringGame) {
     st.Help1Left = 3;
     st.RoundPoints = 0;
     st.TotalScore = (st.Cycle - 1) * core::kCyclePoints;
   }
-  liko1.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
+  removeHelpCount.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
   const int level = core::LevelOfStep(st.PointStep);
   const std::string bankPath = g.path(levelFile(level));
   if (!core::fileExists(bankPath)) g.fatal(core::MissingLevelFileMessage(bankPath));
@@ -246,12 +246,12 @@ void TForm1::SetUpGameScreen() {
   if (core::fileExists(phrases)) ConfirmPhrases.loadFromFile(phrases);
   st.UsedFileName = usedFile(level);
   loadUsedMarks("\\" + st.UsedFileName);
-  used.pad();
-  used.check();
+  usedQuestions.pad();
+  usedQuestions.check();
   if (!st.RestoringGame) DrawNextQuestion();
-  if (st.RestoringGame) used.markAsked(st.QuestionIndex);
-  for (ui::Label* l : {&kls, &ats1, &Ats2, &Ats3}) l->font.colour = BaseTextColour;
-  for (int k = 1; k <= 7; ++k) tsk[k]->font.colour = kLadderColour;
+  if (st.RestoringGame) usedQuestions.markAsked(st.QuestionIndex);
+  for (ui::Label* l : {&questionLabel, &answerLabel1, &answerLabel2, &answerLabel3}) l->font.colour = BaseTextColour;
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->font.colour = kLadderColour;
   AwardAnswer();
   ShowQuestion();
   if (!st.RestoringGame) {
@@ -262,39 +262,39 @@ void TForm1::SetUpGameScreen() {
   // Layout.
   Logo.setPos(131, 89);
   placePanel(model::PanelMode::Start);
-  Shape.brush = g.ButtonColour();
-  Label9.visible = true;
-  Zodis.visible = true;
-  Shape.visible = true;
+  panelButtonFrame.brush = g.ButtonColour();
+  scoreLabel.visible = true;
+  panelText.visible = true;
+  panelButtonFrame.visible = true;
   if (!st.RestoringGame) {
-    Lentele.visible = true;
-    Taip.visible = true;
+    panel.visible = true;
+    yesLabel.visible = true;
   }
-  setPlayText(Taip, core::cp("Pradėti žaidimą"));
-  for (int k = 1; k <= 6; ++k) b[k]->visible = false;
-  for (int k = 2; k <= 7; ++k) menu[k]->visible = false;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&aa22, &aa33, &sk_view, &Label1, &inetas})
+  setPlayText(yesLabel, core::cp("Pradėti žaidimą"));
+  for (int k = 1; k <= 6; ++k) menuButtons[k]->visible = false;
+  for (int k = 2; k <= 7; ++k) menuLabels[k]->visible = false;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&madeByLabel, &siteLabel, &questionCountLabel, &mailLabel, &internetResultsLabel})
     c->visible = false;
-  pagalbos.setPos(10, taskai.top);
-  pagalbos.visible = true;
-  p1.setPos(pagalbos.left + 20, pagalbos.top + 40);
-  p11.setPos(pagalbos.left + 20, pagalbos.top + 40);
-  p2.setPos(pagalbos.left + 20, pagalbos.top + 90);
-  p22.setPos(pagalbos.left + 20, pagalbos.top + 90);
-  liko1.setPos(p1.left + 15, p1.top + 26);
-  liko2.setPos(p1.left + 10, p2.top + 20);
-  taskai.visible = true;
-  for (int k = 1; k <= 7; ++k) tsk[k]->visible = true;
-  Atsakymas2.setPicture(Atsakymas1.picture);
-  Atsakymas3.setPicture(Atsakymas1.picture);
-  Klausimas.setPos(45, 380);
-  Atsakymas1.setPos(65, 424);
-  Atsakymas2.setPos(327, 424);
-  Atsakymas3.setPos(190, 448);
-  kls.setPos(Klausimas.left, Klausimas.top + 13);
-  if (Klausimas.width > 0) kls.width = Klausimas.width;
-  ui::Image* pics[3] = {&Atsakymas1, &Atsakymas2, &Atsakymas3};
-  ui::Label* labs[3] = {&ats1, &Ats2, &Ats3};
+  helpsPicture.setPos(10, ladderPicture.top);
+  helpsPicture.visible = true;
+  removeHelp.setPos(helpsPicture.left + 20, helpsPicture.top + 40);
+  removeHelpLit.setPos(helpsPicture.left + 20, helpsPicture.top + 40);
+  skipHelp.setPos(helpsPicture.left + 20, helpsPicture.top + 90);
+  skipHelpLit.setPos(helpsPicture.left + 20, helpsPicture.top + 90);
+  removeHelpCount.setPos(removeHelp.left + 15, removeHelp.top + 26);
+  skipHelpCount.setPos(removeHelp.left + 10, skipHelp.top + 20);
+  ladderPicture.visible = true;
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->visible = true;
+  answerPicture2.setPicture(answerPicture1.picture);
+  answerPicture3.setPicture(answerPicture1.picture);
+  questionPicture.setPos(45, 380);
+  answerPicture1.setPos(65, 424);
+  answerPicture2.setPos(327, 424);
+  answerPicture3.setPos(190, 448);
+  questionLabel.setPos(questionPicture.left, questionPicture.top + 13);
+  if (questionPicture.width > 0) questionLabel.width = questionPicture.width;
+  ui::Image* pics[3] = {&answerPicture1, &answerPicture2, &answerPicture3};
+  ui::Label* labs[3] = {&answerLabel1, &answerLabel2, &answerLabel3};
   for (int i = 0; i < 3; ++i) {
     labs[i]->setPos(pics[i]->left, pics[i]->top + 4);
     if (pics[i]->width > 0) labs[i]->width = pics[i]->width;
@@ -303,55 +303,55 @@ void TForm1::SetUpGameScreen() {
   st.RestoringGame = 0;
 }
 
-void TForm1::PrepareConfirmPanel() {
+void MainWindow::PrepareConfirmPanel() {
   if (!inStartPanel()) return;
-  saugot.visible = true;
+  saveLabel.visible = true;
   placePanel(model::PanelMode::Confirm);
-  Shape.visible = false;
-  setPlayText(Zodis, confirmationPhrase());
-  Klausimas.visible = true;
-  kls.visible = true;
-  setPlayText(Taip, "Taip");
-  Taip.visible = false;
-  Shape.visible = false;
-  Lentele.visible = false;
-  Zodis.visible = false;
+  panelButtonFrame.visible = false;
+  setPlayText(panelText, confirmationPhrase());
+  questionPicture.visible = true;
+  questionLabel.visible = true;
+  setPlayText(yesLabel, "Taip");
+  yesLabel.visible = false;
+  panelButtonFrame.visible = false;
+  panel.visible = false;
+  panelText.visible = false;
   if (!st.RestorePending && !st.RestoringGame) {
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&p1, &p2, &liko1, &liko2}) c->visible = true;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &removeHelpCount, &skipHelpCount}) c->visible = true;
     for (int n = 1; n <= 3; ++n) showAnswer(n, true);
   }
 }
 
-void TForm1::ShowConfirmPanel() {
-  Lentele.visible = true;
-  Zodis.font.colour = BaseTextColour;
-  Zodis.visible = true;
-  Taip.visible = true;
-  Ne.visible = true;
+void MainWindow::ShowConfirmPanel() {
+  panel.visible = true;
+  panelText.font.colour = BaseTextColour;
+  panelText.visible = true;
+  yesLabel.visible = true;
+  noLabel.visible = true;
 }
 
-void TForm1::ShowLevelPanel() {
+void MainWindow::ShowLevelPanel() {
   placePanel(model::PanelMode::Level);
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&Lentele, &Zodis, &Taip, &Shape}) c->visible = true;
-  kls.visible = false;
-  Klausimas.visible = false;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &panelText, &yesLabel, &panelButtonFrame}) c->visible = true;
+  questionLabel.visible = false;
+  questionPicture.visible = false;
   for (int n = 1; n <= 3; ++n) showAnswer(n, false);
 }
 
-void TForm1::ShowAnswerResult() {
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&Taip, &Shape, &Ne, &Zodis, &Lentele})
+void MainWindow::ShowAnswerResult() {
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&yesLabel, &panelButtonFrame, &noLabel, &panelText, &panel})
     c->visible = false;
   ResetHover();
   if (st.ChosenAnswer == st.CorrectAnswer) {
-    tBit.visible = true;
-    laikyt.setInterval(1800);
+    rightBanner.visible = true;
+    bannerTimer.setInterval(1800);
   } else {
-    nBit.visible = true;
-    laikyt.setInterval(3000);
+    wrongBanner.visible = true;
+    bannerTimer.setInterval(3000);
   }
 }
 
-void TForm1::AfterCorrectAnswer() {
+void MainWindow::AfterCorrectAnswer() {
   AwardAnswer();
   const int level = core::LevelOfStep(st.PointStep);
   if (st.RoundPoints != core::kLevelCompletion[level]) ShowQuestion();
@@ -360,7 +360,7 @@ void TForm1::AfterCorrectAnswer() {
     if (!answerShown(n)) showAnswer(n, true);
 }
 
-void TForm1::AdvanceLevel() {
+void MainWindow::AdvanceLevel() {
   static const char* const messages[8] = {
       "",
       "",
@@ -372,17 +372,17 @@ void TForm1::AdvanceLevel() {
       "Vau! Jūs pereinate į paskutinį lygį. Jame septyni klausimai. Sėkmes!"};
   if (const int n = model::LevelOpened(st); n != 0 && inConfirmPanel()) {
     placePanel(model::PanelMode::Level);
-    if (!used.marks().get(st.PreDrawnMarkLine).empty()) giveBackPreDrawn();
+    if (!usedQuestions.marks().get(st.PreDrawnMarkLine).empty()) giveBackPreDrawn();
     st.UsedFileName = usedFile(n);
     LoadLevelBank(g.path(levelFile(n)));
     CheckLevelBank(n);
     loadUsedMarks("\\" + st.UsedFileName);
-    used.pad();
-    setPlayText(Zodis, core::cp(messages[n]));
-    setPlayText(Taip, core::cp("Tęsti žaidimą"));
+    usedQuestions.pad();
+    setPlayText(panelText, core::cp(messages[n]));
+    setPlayText(yesLabel, core::cp("Tęsti žaidimą"));
     ShowLevelPanel();
     st.UsedCount = 0;
-    used.check();
+    usedQuestions.check();
     DrawAtLevelStart();
     AwardAnswer();
     ShowQuestion();
@@ -393,55 +393,55 @@ void TForm1::AdvanceLevel() {
   if (st.RoundPoints == core::kCyclePoints && inConfirmPanel()) {
     placePanel(model::PanelMode::Level);
     saveUsedMarks();
-    used.pad();
-    tsk[7]->font.colour = ui::clSilver;
-    tsk[6]->font.colour = kLadderColour;
+    usedQuestions.pad();
+    ladderLabels[7]->font.colour = ui::clSilver;
+    ladderLabels[6]->font.colour = kLadderColour;
     showTotal();
   }
 }
 
-void TForm1::tellSecondChance() {
-  p2.visible = false;
-  liko2.visible = false;
-  p22.visible = false;
+void MainWindow::tellSecondChance() {
+  skipHelp.visible = false;
+  skipHelpCount.visible = false;
+  skipHelpLit.visible = false;
   showAnswer(st.ChosenAnswer, false);
-  g.promtas->centreOver(*this);
-  g.promtas->showModal();
+  g.notice->centreOver(*this);
+  g.notice->showModal();
   giveBackPreDrawn();
 }
 
-void TForm1::tellWrongAnswer() {
-  ui::Label* labels[3] = {&ats1, &Ats2, &Ats3};
+void MainWindow::tellWrongAnswer() {
+  ui::Label* labels[3] = {&answerLabel1, &answerLabel2, &answerLabel3};
   const std::string correctText =
       st.CorrectAnswer >= 1 && st.CorrectAnswer <= 3 ? labels[st.CorrectAnswer - 1]->caption : std::string();
   // The game-over texts stay as they are, also with the Lithuanian letters off.
-  kls.setCaption(core::cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: ") +
+  questionLabel.setCaption(core::cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: ") +
                  std::to_string(st.TotalScore) + core::cp(". Ar norite pradėti žaidimą iš naujo?"));
-  saugot.visible = false;
+  saveLabel.visible = false;
   giveBackPreDrawn();
   showAnswer(3, false);
   showAnswer(1, true);
   showAnswer(2, true);
-  ats1.setCaption("Taip");
-  Ats2.setCaption("Ne");
-  g.promtas->showWith(core::cp("Neteisingai. Teisingas atsakymas buvo: ") + correctText + ".", "Gerai");
+  answerLabel1.setCaption("Taip");
+  answerLabel2.setCaption("Ne");
+  g.notice->showWith(core::cp("Neteisingai. Teisingas atsakymas buvo: ") + correctText + ".", "Gerai");
 }
 
-void TForm1::AfterWrongAnswer() {
+void MainWindow::AfterWrongAnswer() {
   if (model::JudgeAnswer(st, SkipHelpAvailable()) == model::Verdict::Forgiven) {
     tellSecondChance();
     return;
   }
   model::LoseGame(st, *this);
-  g.promtas->restoreStandingTexts();
+  g.notice->restoreStandingTexts();
 }
 
-void TForm1::StartNewGame() {
+void MainWindow::StartNewGame() {
   st.GameOver = 0;
-  Label9.setCaption("0");
-  for (int k = 1; k <= 7; ++k) tsk[k]->font.colour = kLadderColour;
-  liko1.visible = true;
-  liko2.visible = true;
+  scoreLabel.setCaption("0");
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->font.colour = kLadderColour;
+  removeHelpCount.visible = true;
+  skipHelpCount.visible = true;
   st.PointStep = 1;
   st.RoundPoints = 0;
   if (st.Cycle == 1) st.TotalScore = 0;
@@ -451,47 +451,47 @@ void TForm1::StartNewGame() {
   loadUsedMarks("\\" + usedFile(1));
   st.UsedFileName = usedFile(1);
   // The marks file may be shorter than the bank (new questions): pad it as a level load does.
-  used.pad();
-  used.check();
+  usedQuestions.pad();
+  usedQuestions.check();
   DrawNextQuestion();
   AwardAnswer();
   st.RoundPoints = 0;
   if (st.Cycle == 1) st.TotalScore = 0;
   showTotal();
   ShowQuestion();
-  Lentele.visible = false;
+  panel.visible = false;
   // A panel left in the level position by a finished cycle goes back to the confirm position,
   // or the new game's answers would be confirmed on a misplaced panel.
   if (!inConfirmPanel()) {
     placePanel(model::PanelMode::Confirm);
-    Shape.visible = false;
+    panelButtonFrame.visible = false;
   }
   st.Help1Left = 3;
-  liko1.setCaption("liko: 3");
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&p1, &p2, &Klausimas, &kls, &saugot}) c->visible = true;
+  removeHelpCount.setCaption("liko: 3");
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &questionPicture, &questionLabel, &saveLabel}) c->visible = true;
   for (int n = 1; n <= 3; ++n) showAnswer(n, true);
-  finish.visible = false;
-  pernaujas.visible = false;
+  cycleDonePicture.visible = false;
+  playAgainButton.visible = false;
 }
 
-void TForm1::hideGameScreen() {
+void MainWindow::hideGameScreen() {
   for (ui::Control* c : std::initializer_list<ui::Control*>{
-           &nBit, &tBit, &finish, &pernaujas, &grizti, &saugot, &Label9, &taskaj, &pagalbos, &p1, &p11, &p2, &p22,
-           &liko1, &liko2, &taskai, &Klausimas, &kls, &Atsakymas1, &Atsakymas2, &Atsakymas3, &ats1, &Ats2,
-           &Ats3, &Lentele, &Zodis, &Taip, &Ne, &Shape})
+           &wrongBanner, &rightBanner, &cycleDonePicture, &playAgainButton, &backLabel, &saveLabel, &scoreLabel, &scorePicture, &helpsPicture, &removeHelp, &removeHelpLit, &skipHelp, &skipHelpLit,
+           &removeHelpCount, &skipHelpCount, &ladderPicture, &questionPicture, &questionLabel, &answerPicture1, &answerPicture2, &answerPicture3, &answerLabel1, &answerLabel2,
+           &answerLabel3, &panel, &panelText, &yesLabel, &noLabel, &panelButtonFrame})
     c->visible = false;
-  for (int k = 1; k <= 7; ++k) tsk[k]->visible = false;
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->visible = false;
 }
 
-void TForm1::ShowMenuScreen() {
+void MainWindow::ShowMenuScreen() {
   st.GameOver = 0;
   st.ContinuedGame = 0;
   Logo.setPos(16, 112);
   st.Cycle = 1;
   hideGameScreen();
-  for (int k = 1; k <= 6; ++k) b[k]->visible = true;
-  for (int k = 2; k <= 7; ++k) menu[k]->visible = true;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&aa22, &aa33, &sk_view, &Label1, &inetas})
+  for (int k = 1; k <= 6; ++k) menuButtons[k]->visible = true;
+  for (int k = 2; k <= 7; ++k) menuLabels[k]->visible = true;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&madeByLabel, &siteLabel, &questionCountLabel, &mailLabel, &internetResultsLabel})
     c->visible = true;
   st.RoundPoints = 0;
   st.TotalScore = 0;
@@ -499,7 +499,7 @@ void TForm1::ShowMenuScreen() {
   if (g.cfg.AlphaBlendOn == 1) g.splash->Timer1.setInterval(kAnimationInterval);
 }
 
-void TForm1::goToMenu() {
+void MainWindow::goToMenu() {
   if (g.cfg.AlphaBlendOn == 1) {
     BeginCurtain();
   } else {
@@ -509,16 +509,16 @@ void TForm1::goToMenu() {
 
 // ---- Curtain ---------------------------------------------------------------------------------
 
-void TForm1::BeginCurtain() {
-  TSplash& s = *g.splash;
+void MainWindow::BeginCurtain() {
+  SplashWindow& s = *g.splash;
   s.alphaBlend = true;
   s.alphaBlendValue = 0;
   s.show();
-  spstart.setInterval(kAnimationInterval);
+  curtainTimer.setInterval(kAnimationInterval);
 }
 
-void TForm1::PrimeCurtain() {
-  TSplash& s = *g.splash;
+void MainWindow::PrimeCurtain() {
+  SplashWindow& s = *g.splash;
   s.alphaBlend = true;
   s.alphaBlendValue = 1;
   s.show();
@@ -527,20 +527,20 @@ void TForm1::PrimeCurtain() {
   s.alphaBlendValue = 255;
 }
 
-void TForm1::spstartTimer() {
-  TSplash& s = *g.splash;
+void MainWindow::curtainTimerFired() {
+  SplashWindow& s = *g.splash;
   s.alphaBlend = true;
   if (s.alphaBlendValue < 220) {
     if (!s.visible()) s.show();
     s.alphaBlendValue = static_cast<std::uint8_t>(s.alphaBlendValue + 30);
     return;
   }
-  spstart.setInterval(0);
+  curtainTimer.setInterval(0);
   s.alphaBlendValue = 255;
   s.Timer1.setInterval(30);
-  if (b1.visible) {
+  if (menuButton1.visible) {
     SetUpGameScreen();
-    if (p2.visible) liko2.visible = true;
+    if (skipHelp.visible) skipHelpCount.visible = true;
     st.RestorePending = 0;
   } else {
     ShowMenuScreen();
@@ -549,7 +549,7 @@ void TForm1::spstartTimer() {
 
 // ---- Handlers --------------------------------------------------------------------------------
 
-void TForm1::Label2Click() {
+void MainWindow::startClick() {
   if (g.cfg.AlphaBlendOn == 1) {
     BeginCurtain();
   } else {
@@ -557,14 +557,14 @@ void TForm1::Label2Click() {
     st.RestorePending = 0;
     st.RestoringGame = 0;
   }
-  if (p2.visible) liko2.visible = true;
+  if (skipHelp.visible) skipHelpCount.visible = true;
 }
 
-void TForm1::answerClick(int n) {
-  if (Lentele.visible) return;
-  setPlayText(Zodis, confirmationPhrase());
-  nBit.visible = false;
-  tBit.visible = false;
+void MainWindow::answerClick(int n) {
+  if (panel.visible) return;
+  setPlayText(panelText, confirmationPhrase());
+  wrongBanner.visible = false;
+  rightBanner.visible = false;
   if (n == 1 && st.GameOver == 1) {
     st.ContinuedGame = 0;
     StartNewGame();
@@ -580,9 +580,9 @@ void TForm1::answerClick(int n) {
   ShowConfirmPanel();
 }
 
-void TForm1::TaipClick() {
+void MainWindow::yesClick() {
   ResetHover();
-  if (ats1.visible || (!inStartPanel() && !inLevelPanel())) {
+  if (answerLabel1.visible || (!inStartPanel() && !inLevelPanel())) {
     if (model::JudgeAnswer(st, SkipHelpAvailable()) == model::Verdict::Right) {
       ShowAnswerResult();
       AfterCorrectAnswer();
@@ -596,37 +596,37 @@ void TForm1::TaipClick() {
   PrepareConfirmPanel();
   if (inLevelPanel()) {
     placePanel(model::PanelMode::Confirm);
-    setPlayText(Zodis, confirmationPhrase());
-    setPlayText(Taip, "Taip");
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&Lentele, &Zodis, &Taip, &Shape}) c->visible = false;
-    kls.visible = true;
-    Klausimas.visible = true;
+    setPlayText(panelText, confirmationPhrase());
+    setPlayText(yesLabel, "Taip");
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &panelText, &yesLabel, &panelButtonFrame}) c->visible = false;
+    questionLabel.visible = true;
+    questionPicture.visible = true;
     for (int n = 1; n <= 3; ++n) showAnswer(n, true);
   }
 }
 
-void TForm1::NeClick() {
-  Ne.font.colour = BaseTextColour;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&Lentele, &Taip, &Ne, &Zodis}) c->visible = false;
+void MainWindow::noClick() {
+  noLabel.font.colour = BaseTextColour;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &yesLabel, &noLabel, &panelText}) c->visible = false;
   ResetHover();
 }
 
-void TForm1::laikytTimer() {
-  if (nBit.visible) {
-    nBit.visible = false;
+void MainWindow::bannerTimerFired() {
+  if (wrongBanner.visible) {
+    wrongBanner.visible = false;
   } else {
-    tBit.visible = false;
+    rightBanner.visible = false;
   }
-  laikyt.setInterval(0);
+  bannerTimer.setInterval(0);
 }
 
-void TForm1::pernaujasClick() {
+void MainWindow::playAgainClick() {
   st.Cycle = 1;
   st.ContinuedGame = 0;
   StartNewGame();
 }
 
-void TForm1::Label13Click() {
+void MainWindow::backClick() {
   giveBackPreDrawn();
   st.ContinuedGame = 0;
   goToMenu();
@@ -634,9 +634,9 @@ void TForm1::Label13Click() {
 
 // ---- Helps -----------------------------------------------------------------------------------
 
-model::ShownAnswers TForm1::shownAnswers() const { return {answerShown(1), answerShown(2), answerShown(3)}; }
+model::ShownAnswers MainWindow::shownAnswers() const { return {answerShown(1), answerShown(2), answerShown(3)}; }
 
-void TForm1::p11Click() {
+void MainWindow::removeHelpClick() {
   int pick = 0;
   try {
     pick = model::UseRemoveAnswerHelp(st, shownAnswers());
@@ -645,22 +645,22 @@ void TForm1::p11Click() {
   }
   if (pick == 0) return;
   showAnswer(pick, false);
-  liko1.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
+  removeHelpCount.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
   if (!model::RemoveAnswerHelpLeft(st)) {
-    liko1.visible = false;
-    p11.visible = false;
-    p1.visible = false;
+    removeHelpCount.visible = false;
+    removeHelpLit.visible = false;
+    removeHelp.visible = false;
   }
 }
 
-void TForm1::p22Click() {
+void MainWindow::skipHelpClick() {
   const model::ShownAnswers hides = model::SkipHelpHides(st, shownAnswers());
   if (hides == model::ShownAnswers{}) return;
   for (int n = 1; n <= 3; ++n)
     if (hides[static_cast<std::size_t>(n - 1)]) showAnswer(n, false);
-  p22.visible = false;
-  p2.visible = false;
-  liko2.visible = false;
+  skipHelpLit.visible = false;
+  skipHelp.visible = false;
+  skipHelpCount.visible = false;
 }
 
 }  // namespace game

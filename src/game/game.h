@@ -40,19 +40,19 @@ struct Addresses {
 };
 Addresses DefaultAddresses();
 
-class TForm1;
-class TSplash;
-class TLoadas;
-class Tbest;
-class Trezultatas;
-class Toptions;
-class TPROMTAS;
-class Tiseit;
-class TForm9;
-class TSKIN;
-class TForm12;
-class TDiala;
-class Tklavisas;
+class MainWindow;
+class SplashWindow;
+class SavedGamesWindow;
+class BestResultsWindow;
+class ResultEntryWindow;
+class OptionsWindow;
+class NoticeDialog;
+class ExitDialog;
+class QuestionsExhaustedNotice;
+class SkinWindow;
+class CreditsWindow;
+class YesNoDialog;
+class KeyCaptureWindow;
 
 // Opens an address or file the way the desktop does; tests replace it to record the calls.
 using Opener = std::function<void(const std::string& target)>;
@@ -102,19 +102,19 @@ class Game {
   std::string libraryPath() const;                    // the default skin's resource library
   std::string programDir;
 
-  std::unique_ptr<TForm1> form1;
-  std::unique_ptr<TSplash> splash;
-  std::unique_ptr<TLoadas> loadas;
-  std::unique_ptr<Tbest> best;
-  std::unique_ptr<Trezultatas> rezultatas;
-  std::unique_ptr<Toptions> options;
-  std::unique_ptr<TPROMTAS> promtas;
-  std::unique_ptr<Tiseit> iseit;
-  std::unique_ptr<TForm9> form9;
-  std::unique_ptr<TSKIN> skin;
-  std::unique_ptr<TForm12> form12;
-  std::unique_ptr<TDiala> diala;
-  std::unique_ptr<Tklavisas> klavisas;
+  std::unique_ptr<MainWindow> mainWindow;  // form1
+  std::unique_ptr<SplashWindow> splash;
+  std::unique_ptr<SavedGamesWindow> savedGames;  // loadas
+  std::unique_ptr<BestResultsWindow> bestResults;  // best
+  std::unique_ptr<ResultEntryWindow> resultEntry;  // rezultatas
+  std::unique_ptr<OptionsWindow> options;
+  std::unique_ptr<NoticeDialog> notice;  // promtas
+  std::unique_ptr<ExitDialog> exitDialog;  // iseit
+  std::unique_ptr<QuestionsExhaustedNotice> exhaustedNotice;  // form9
+  std::unique_ptr<SkinWindow> skinWindow;  // skin
+  std::unique_ptr<CreditsWindow> credits;  // form12
+  std::unique_ptr<YesNoDialog> yesNo;  // diala
+  std::unique_ptr<KeyCaptureWindow> keyCapture;  // klavisas
 
  private:
   Opener opener_;
