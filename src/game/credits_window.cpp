@@ -46,8 +46,8 @@ CreditsWindow::CreditsWindow(Game& game)
                                   "žaidimo klaidas. Kadangi šių žmonių sąrašas pakankamai ilgas ir jau nebetilps "
                                   "šioje lentelėje, sąrašas perkeltas į žaidimo svetainę."),
                          8, 126, 337, 51)),
-      thanks(addButton(*this, "Shape6", "Label2",
-                       core::cp("Rodyti žmonių sąrašą, kurie prisidėjo prie žaidimo kūrimo"), 27, 184, 310, 17)),
+      thanks(addButton(*this, "Shape6", "Label2", core::cp("Rodyti žmonių sąrašą, kurie prisidėjo prie žaidimo kūrimo"),
+                       27, 184, 310, 17)),
       ok(addButton(*this, "Shape5", "Label20", "Gerai", 259, 232, 97, 17)),
       Label2(thanks.label),
       Label20(ok.label) {

@@ -8,13 +8,13 @@
 #include "core/files.h"
 #include "core/plain_letters.h"
 #include "core/question.h"
-#include "model/flow.h"
-#include "model/helps.h"
-#include "model/score.h"
 #include "game/best_results_window.h"
 #include "game/dialogs.h"
 #include "game/main_window.h"
 #include "game/splash.h"
+#include "model/flow.h"
+#include "model/helps.h"
+#include "model/score.h"
 
 namespace game {
 
@@ -49,11 +49,13 @@ void MainWindow::AwardAnswer() {
   if (!award.cycleComplete) return;
 
   // The cycle is complete.
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &removeHelpCount, &skipHelpCount}) c->visible = false;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &removeHelpCount, &skipHelpCount})
+    c->visible = false;
   giveBackPreDrawn();
   cycleDonePicture.visible = true;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&saveLabel, &questionPicture, &questionLabel, &answerPicture1, &answerPicture2,
-                                                            &answerPicture3, &answerLabel1, &answerLabel2, &answerLabel3})
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&saveLabel, &questionPicture, &questionLabel,
+                                                            &answerPicture1, &answerPicture2, &answerPicture3,
+                                                            &answerLabel1, &answerLabel2, &answerLabel3})
     c->visible = false;
   showTotal();
   if (model::GoOnIntoNextCycle(st, *this)) {
@@ -273,7 +275,8 @@ void MainWindow::SetUpGameScreen() {
   setPlayText(yesLabel, core::cp("Pradėti žaidimą"));
   for (int k = 1; k <= 6; ++k) menuButtons[k]->visible = false;
   for (int k = 2; k <= 7; ++k) menuLabels[k]->visible = false;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&madeByLabel, &siteLabel, &questionCountLabel, &mailLabel, &internetResultsLabel})
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&madeByLabel, &siteLabel, &questionCountLabel, &mailLabel,
+                                                            &internetResultsLabel})
     c->visible = false;
   helpsPicture.setPos(10, ladderPicture.top);
   helpsPicture.visible = true;
@@ -317,7 +320,8 @@ void MainWindow::PrepareConfirmPanel() {
   panel.visible = false;
   panelText.visible = false;
   if (!st.RestorePending && !st.RestoringGame) {
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &removeHelpCount, &skipHelpCount}) c->visible = true;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &removeHelpCount, &skipHelpCount})
+      c->visible = true;
     for (int n = 1; n <= 3; ++n) showAnswer(n, true);
   }
 }
@@ -332,7 +336,8 @@ void MainWindow::ShowConfirmPanel() {
 
 void MainWindow::ShowLevelPanel() {
   placePanel(model::PanelMode::Level);
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &panelText, &yesLabel, &panelButtonFrame}) c->visible = true;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &panelText, &yesLabel, &panelButtonFrame})
+    c->visible = true;
   questionLabel.visible = false;
   questionPicture.visible = false;
   for (int n = 1; n <= 3; ++n) showAnswer(n, false);
@@ -416,7 +421,7 @@ void MainWindow::tellWrongAnswer() {
       st.CorrectAnswer >= 1 && st.CorrectAnswer <= 3 ? labels[st.CorrectAnswer - 1]->caption : std::string();
   // The game-over texts stay as they are, also with the Lithuanian letters off.
   questionLabel.setCaption(core::cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: ") +
-                 std::to_string(st.TotalScore) + core::cp(". Ar norite pradėti žaidimą iš naujo?"));
+                           std::to_string(st.TotalScore) + core::cp(". Ar norite pradėti žaidimą iš naujo?"));
   saveLabel.visible = false;
   giveBackPreDrawn();
   showAnswer(3, false);
@@ -468,7 +473,9 @@ void MainWindow::StartNewGame() {
   }
   st.Help1Left = 3;
   removeHelpCount.setCaption("liko: 3");
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &questionPicture, &questionLabel, &saveLabel}) c->visible = true;
+  for (ui::Control* c :
+       std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &questionPicture, &questionLabel, &saveLabel})
+    c->visible = true;
   for (int n = 1; n <= 3; ++n) showAnswer(n, true);
   cycleDonePicture.visible = false;
   playAgainButton.visible = false;
@@ -476,9 +483,11 @@ void MainWindow::StartNewGame() {
 
 void MainWindow::hideGameScreen() {
   for (ui::Control* c : std::initializer_list<ui::Control*>{
-           &wrongBanner, &rightBanner, &cycleDonePicture, &playAgainButton, &backLabel, &saveLabel, &scoreLabel, &scorePicture, &helpsPicture, &removeHelp, &removeHelpLit, &skipHelp, &skipHelpLit,
-           &removeHelpCount, &skipHelpCount, &ladderPicture, &questionPicture, &questionLabel, &answerPicture1, &answerPicture2, &answerPicture3, &answerLabel1, &answerLabel2,
-           &answerLabel3, &panel, &panelText, &yesLabel, &noLabel, &panelButtonFrame})
+           &wrongBanner,    &rightBanner,     &cycleDonePicture, &playAgainButton, &backLabel,       &saveLabel,
+           &scoreLabel,     &scorePicture,    &helpsPicture,     &removeHelp,      &removeHelpLit,   &skipHelp,
+           &skipHelpLit,    &removeHelpCount, &skipHelpCount,    &ladderPicture,   &questionPicture, &questionLabel,
+           &answerPicture1, &answerPicture2,  &answerPicture3,   &answerLabel1,    &answerLabel2,    &answerLabel3,
+           &panel,          &panelText,       &yesLabel,         &noLabel,         &panelButtonFrame})
     c->visible = false;
   for (int k = 1; k <= 7; ++k) ladderLabels[k]->visible = false;
 }
@@ -491,7 +500,8 @@ void MainWindow::ShowMenuScreen() {
   hideGameScreen();
   for (int k = 1; k <= 6; ++k) menuButtons[k]->visible = true;
   for (int k = 2; k <= 7; ++k) menuLabels[k]->visible = true;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&madeByLabel, &siteLabel, &questionCountLabel, &mailLabel, &internetResultsLabel})
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&madeByLabel, &siteLabel, &questionCountLabel, &mailLabel,
+                                                            &internetResultsLabel})
     c->visible = true;
   st.RoundPoints = 0;
   st.TotalScore = 0;
@@ -598,7 +608,8 @@ void MainWindow::yesClick() {
     placePanel(model::PanelMode::Confirm);
     setPlayText(panelText, confirmationPhrase());
     setPlayText(yesLabel, "Taip");
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &panelText, &yesLabel, &panelButtonFrame}) c->visible = false;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &panelText, &yesLabel, &panelButtonFrame})
+      c->visible = false;
     questionLabel.visible = true;
     questionPicture.visible = true;
     for (int n = 1; n <= 3; ++n) showAnswer(n, true);
@@ -607,7 +618,8 @@ void MainWindow::yesClick() {
 
 void MainWindow::noClick() {
   noLabel.font.colour = BaseTextColour;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &yesLabel, &noLabel, &panelText}) c->visible = false;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &yesLabel, &noLabel, &panelText})
+    c->visible = false;
   ResetHover();
 }
 

@@ -104,17 +104,17 @@ class Game {
 
   std::unique_ptr<MainWindow> mainWindow;  // form1
   std::unique_ptr<SplashWindow> splash;
-  std::unique_ptr<SavedGamesWindow> savedGames;  // loadas
+  std::unique_ptr<SavedGamesWindow> savedGames;    // loadas
   std::unique_ptr<BestResultsWindow> bestResults;  // best
   std::unique_ptr<ResultEntryWindow> resultEntry;  // rezultatas
   std::unique_ptr<OptionsWindow> options;
-  std::unique_ptr<NoticeDialog> notice;  // promtas
-  std::unique_ptr<ExitDialog> exitDialog;  // iseit
+  std::unique_ptr<NoticeDialog> notice;                       // promtas
+  std::unique_ptr<ExitDialog> exitDialog;                     // iseit
   std::unique_ptr<QuestionsExhaustedNotice> exhaustedNotice;  // form9
-  std::unique_ptr<SkinWindow> skinWindow;  // skin
-  std::unique_ptr<CreditsWindow> credits;  // form12
-  std::unique_ptr<YesNoDialog> yesNo;  // diala
-  std::unique_ptr<KeyCaptureWindow> keyCapture;  // klavisas
+  std::unique_ptr<SkinWindow> skinWindow;                     // skin
+  std::unique_ptr<CreditsWindow> credits;                     // form12
+  std::unique_ptr<YesNoDialog> yesNo;                         // diala
+  std::unique_ptr<KeyCaptureWindow> keyCapture;               // klavisas
 
  private:
   Opener opener_;

@@ -73,14 +73,14 @@ MainWindow::MainWindow(Game& game)
       helpLabel(menuLabel(*this, "Label6", "Pagalba", 488, 275, 129, 20)),
       aboutLabel(menuLabel(*this, "Label7", "Apie", 504, 306, 105, 15)),
       questionCountLabel(addLabel(*this, "sk_view", core::cp("Klausimai: nerasta"), 19, 422, kLinkColour, 12)),
-      madeByLabel(linkLabel(*this, "aa22", core::cp("Sukūrė ProtoVartijos komanda"), 416, 439, 201, 19,
-                     ui::Align::Right)),
+      madeByLabel(
+          linkLabel(*this, "aa22", core::cp("Sukūrė ProtoVartijos komanda"), 416, 439, 201, 19, ui::Align::Right)),
       mailLabel(linkLabel(*this, "Label1", "E-mail: " + game.addresses.AuthorMailAddress, 472, 422, 145, 19,
-                       ui::Align::Right)),
-      siteLabel(linkLabel(*this, "aa33", core::cp("ProtoVartijos svetainė: ") + game.addresses.GameSiteAddress,
-                     346, 454, 270, 13, ui::Align::Right)),
-      internetResultsLabel(linkLabel(*this, "inetas", core::cp("Geriausi rezultatai internete"), 19, 454, 278, 13,
-                       ui::Align::Left)),
+                          ui::Align::Right)),
+      siteLabel(linkLabel(*this, "aa33", core::cp("ProtoVartijos svetainė: ") + game.addresses.GameSiteAddress, 346,
+                          454, 270, 13, ui::Align::Right)),
+      internetResultsLabel(
+          linkLabel(*this, "inetas", core::cp("Geriausi rezultatai internete"), 19, 454, 278, 13, ui::Align::Left)),
       closeLabel(addBoxLabel(*this, "Label10", " x", 624, 0, 18, 17, ui::clSilver, false)),
       minimiseLabel(addBoxLabel(*this, "Label11", "  _", 610, -2, 15, 13, kChromeGrey, false)),
       skinLabel(chromeLabel(*this, "Aplinka", "Aplinka", 576, 3)),
@@ -126,9 +126,11 @@ MainWindow::MainWindow(Game& game)
   ConfirmPhrases.append("klausimai");
   ConfirmPhrases.append(core::cp("Ar tai paskutinis jūsų žodis?"));
   ReadmeText = core::ReadmeText();
-  ui::Label* const ms[8] = {nullptr, nullptr, &startLabel, &continueLabel, &bestResultsLabel, &optionsLabel, &helpLabel, &aboutLabel};
+  ui::Label* const ms[8] = {nullptr,           nullptr,       &startLabel, &continueLabel,
+                            &bestResultsLabel, &optionsLabel, &helpLabel,  &aboutLabel};
   for (int k = 0; k <= 7; ++k) menuLabels[k] = ms[k];
-  ui::Image* const bs[7] = {nullptr, &menuButton1, &menuButton2, &menuButton3, &menuButton4, &menuButton5, &menuButton6};
+  ui::Image* const bs[7] = {nullptr,      &menuButton1, &menuButton2, &menuButton3,
+                            &menuButton4, &menuButton5, &menuButton6};
   for (int k = 0; k <= 6; ++k) menuButtons[k] = bs[k];
   // Each menu background lies 5 pixels above its label; AlignMenuButtons sets the left edges.
   for (int k = 1; k <= 6; ++k) menuButtons[k]->setPos(400, menuLabels[k + 1]->top - 5);
@@ -154,13 +156,15 @@ MainWindow::MainWindow(Game& game)
     l.font.bold = true;
     ladderLabels[k] = &l;
   }
-  for (ui::Label* l : {&questionLabel, &answerLabel1, &answerLabel2, &answerLabel3, &panelText}) l->alignment = ui::Align::Center;
+  for (ui::Label* l : {&questionLabel, &answerLabel1, &answerLabel2, &answerLabel3, &panelText})
+    l->alignment = ui::Align::Center;
   panelText.alignment = ui::Align::Center;
   yesLabel.cursor = ui::Cursor::Hand;
   noLabel.cursor = ui::Cursor::Hand;
   for (ui::Label* l : {&answerLabel1, &answerLabel2, &answerLabel3}) l->cursor = ui::Cursor::Hand;
   for (ui::Image* i : {&removeHelpLit, &skipHelpLit, &playAgainButton}) i->cursor = ui::Cursor::Hand;
-  for (ui::Label* l : {&madeByLabel, &mailLabel, &siteLabel, &internetResultsLabel, &closeLabel, &minimiseLabel}) l->cursor = ui::Cursor::Hand;
+  for (ui::Label* l : {&madeByLabel, &mailLabel, &siteLabel, &internetResultsLabel, &closeLabel, &minimiseLabel})
+    l->cursor = ui::Cursor::Hand;
 
   // Ladder, score and finish places, fitted to the default skin's pictures.
   ladderPicture.setPos(520, 124);
@@ -174,9 +178,11 @@ MainWindow::MainWindow(Game& game)
 
   // Everything of the game screen starts hidden; the menu shows.
   for (ui::Control* c : std::initializer_list<ui::Control*>{
-           &backLabel, &saveLabel, &ladderPicture, &scorePicture, &scoreLabel, &helpsPicture, &removeHelp, &removeHelpLit, &skipHelp, &skipHelpLit, &removeHelpCount, &skipHelpCount,
-           &questionPicture, &questionLabel, &answerPicture1, &answerPicture2, &answerPicture3, &answerLabel1, &answerLabel2, &answerLabel3, &cycleDonePicture,
-           &playAgainButton, &panel, &panelButtonFrame, &panelText, &yesLabel, &noLabel, &rightBanner, &wrongBanner})
+           &backLabel,       &saveLabel,     &ladderPicture,    &scorePicture,    &scoreLabel,      &helpsPicture,
+           &removeHelp,      &removeHelpLit, &skipHelp,         &skipHelpLit,     &removeHelpCount, &skipHelpCount,
+           &questionPicture, &questionLabel, &answerPicture1,   &answerPicture2,  &answerPicture3,  &answerLabel1,
+           &answerLabel2,    &answerLabel3,  &cycleDonePicture, &playAgainButton, &panel,           &panelButtonFrame,
+           &panelText,       &yesLabel,      &noLabel,          &rightBanner,     &wrongBanner})
     c->visible = false;
   for (int k = 1; k <= 7; ++k) ladderLabels[k]->visible = false;
 
@@ -236,8 +242,8 @@ void MainWindow::wireHandlers() {
   };
 
   for (ui::Control* c : std::initializer_list<ui::Control*>{
-           &bannerPicture, &Logo, &questionPicture, &questionLabel, &ladderPicture, &helpsPicture, &panelText, &backgroundShape, &panel, &madeByLabel, &mailLabel,
-           &siteLabel, &internetResultsLabel})
+           &bannerPicture, &Logo, &questionPicture, &questionLabel, &ladderPicture, &helpsPicture, &panelText,
+           &backgroundShape, &panel, &madeByLabel, &mailLabel, &siteLabel, &internetResultsLabel})
     c->onMouseMove = [this](int, int) { ResetHover(); };
   for (int k = 1; k <= 7; ++k) ladderLabels[k]->onMouseMove = [this](int, int) { ResetHover(); };
 

@@ -28,76 +28,76 @@ class MainWindow : public ui::Form,  // TForm1
 
   // Background, banner, logo, menu.
   ui::Shape& backgroundShape;  // Shape1
-  ui::Image& bannerPicture;  // Image1
+  ui::Image& bannerPicture;    // Image1
   ui::Image& Logo;
-  ui::Image& menuButton1;  // b1
-  ui::Image& menuButton2;  // b2
-  ui::Image& menuButton3;  // b3
-  ui::Image& menuButton4;  // b4
-  ui::Image& menuButton5;  // b5
-  ui::Image& menuButton6;  // b6
-  ui::Image* menuButtons[7];  // b
-  ui::Label *menuLabels[8];  // menu
-  ui::Label& startLabel;  // Label2
-  ui::Label& continueLabel;  // Label3
-  ui::Label& bestResultsLabel;  // Label4
-  ui::Label& optionsLabel;  // Label5
-  ui::Label& helpLabel;  // Label6
-  ui::Label& aboutLabel;  // Label7
-  ui::Label& questionCountLabel;  // sk_view
-  ui::Label& madeByLabel;  // aa22
-  ui::Label& mailLabel;  // Label1
-  ui::Label& siteLabel;  // aa33
+  ui::Image& menuButton1;           // b1
+  ui::Image& menuButton2;           // b2
+  ui::Image& menuButton3;           // b3
+  ui::Image& menuButton4;           // b4
+  ui::Image& menuButton5;           // b5
+  ui::Image& menuButton6;           // b6
+  ui::Image* menuButtons[7];        // b
+  ui::Label* menuLabels[8];         // menu
+  ui::Label& startLabel;            // Label2
+  ui::Label& continueLabel;         // Label3
+  ui::Label& bestResultsLabel;      // Label4
+  ui::Label& optionsLabel;          // Label5
+  ui::Label& helpLabel;             // Label6
+  ui::Label& aboutLabel;            // Label7
+  ui::Label& questionCountLabel;    // sk_view
+  ui::Label& madeByLabel;           // aa22
+  ui::Label& mailLabel;             // Label1
+  ui::Label& siteLabel;             // aa33
   ui::Label& internetResultsLabel;  // inetas
   // Chrome.
   ui::Label& closeLabel;     // Label10
   ui::Label& minimiseLabel;  // Label11
-  ui::Label& skinLabel;  // Aplinka
-  ui::Label& backLabel;  // grizti
-  ui::Label& saveLabel;  // saugot
+  ui::Label& skinLabel;      // Aplinka
+  ui::Label& backLabel;      // grizti
+  ui::Label& saveLabel;      // saugot
   // Ladder and score.
-  ui::Image& ladderPicture;  // taskai
-  ui::Label *ladderLabels[8];  // tsk
-  ui::Image& scorePicture;  // taskaj
-  ui::Label& scoreLabel;  // Label9
+  ui::Image& ladderPicture;    // taskai
+  ui::Label* ladderLabels[8];  // tsk
+  ui::Image& scorePicture;     // taskaj
+  ui::Label& scoreLabel;       // Label9
   // Helps.
-  ui::Image& helpsPicture;  // pagalbos
-  ui::Image& removeHelp;  // p1
-  ui::Image& removeHelpLit;  // p11
-  ui::Image& skipHelp;  // p2
-  ui::Image& skipHelpLit;  // p22
+  ui::Image& helpsPicture;     // pagalbos
+  ui::Image& removeHelp;       // p1
+  ui::Image& removeHelpLit;    // p11
+  ui::Image& skipHelp;         // p2
+  ui::Image& skipHelpLit;      // p22
   ui::Label& removeHelpCount;  // liko1
-  ui::Label& skipHelpCount;  // liko2
+  ui::Label& skipHelpCount;    // liko2
   // Question and answers.
-  ui::Image& questionPicture;  // Klausimas
-  ui::Label& questionLabel;  // kls
-  ui::Image& answerPicture1;  // Atsakymas1
-  ui::Image& answerPicture2;  // Atsakymas2
-  ui::Image& answerPicture3;  // Atsakymas3
-  ui::Label& answerLabel1;  // ats1
-  ui::Label& answerLabel2;  // Ats2
-  ui::Label& answerLabel3;  // Ats3
+  ui::Image& questionPicture;   // Klausimas
+  ui::Label& questionLabel;     // kls
+  ui::Image& answerPicture1;    // Atsakymas1
+  ui::Image& answerPicture2;    // Atsakymas2
+  ui::Image& answerPicture3;    // Atsakymas3
+  ui::Label& answerLabel1;      // ats1
+  ui::Label& answerLabel2;      // Ats2
+  ui::Label& answerLabel3;      // Ats3
   ui::Image& cycleDonePicture;  // finish
-  ui::Image& playAgainButton;  // pernaujas
+  ui::Image& playAgainButton;   // pernaujas
   // The panel.
-  ui::Image& panel;  // Lentele
+  ui::Image& panel;             // Lentele
   ui::Shape& panelButtonFrame;  // Shape
-  ui::Label& panelText;  // Zodis
-  ui::Label& yesLabel;  // Taip
-  ui::Label& noLabel;  // Ne
-  ui::Image& rightBanner;  // tBit
-  ui::Image& wrongBanner;  // nBit
+  ui::Label& panelText;         // Zodis
+  ui::Label& yesLabel;          // Taip
+  ui::Label& noLabel;           // Ne
+  ui::Image& rightBanner;       // tBit
+  ui::Image& wrongBanner;       // nBit
 
-  ui::Timer glowTimer;  // L6T
+  ui::Timer glowTimer;     // L6T
   ui::Timer curtainTimer;  // spstart
-  ui::Timer bannerTimer;  // laikyt
+  ui::Timer bannerTimer;   // laikyt
 
   // The hidden data holders.
   core::LineList LevelBank;       // Memo1
   model::UsedQuestions usedQuestions{st, *this};  // User, the used-question marks
   core::LineList ConfirmPhrases;  // klausimai
   core::LineList ReadmeText;      // Memo2
-  std::string drawnLine;  // Label8: the drawn question's bank line
+  std::string drawnLine;          // Label8: the drawn question's bank line
 
   // Hover glow.
   ui::Colour BaseTextColour = ui::rgb(145, 148, 167);

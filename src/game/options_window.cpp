@@ -201,8 +201,7 @@ void OptionsWindow::GeraiClick() {
 
 KeyCaptureWindow::KeyCaptureWindow(Game& game)
     : GameDialog(game, "klavisas", 225, 49, core::cp(" [?] Klavišo pasirinkimas")),
-      Label2(addLabel(*this, "Label2", core::cp("Paspauskite norimą klaviatūros klavišą"), 8, 26,
-                      kHeadingText)) {
+      Label2(addLabel(*this, "Label2", core::cp("Paspauskite norimą klaviatūros klavišą"), 8, 26, kHeadingText)) {
   // Only a key with a name closes the window; a close request does not.
   onCloseQuery = [] { return false; };
   onKeyDown = [this](int vk) { FormKeyDown(vk); };

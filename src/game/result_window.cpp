@@ -24,8 +24,8 @@ ResultEntryWindow::ResultEntryWindow(Game& game)
       gerai(addButton(*this, "zGerai1", "zGerai", "Gerai", 185, 67, 72, 19)),
       atsaukti(addButton(*this, "zAtsaukti1", "zAtsaukti", core::cp("Atšaukti"), 185, 95, 73, 19)),
       CheckBox1(add<ui::CheckBox>("CheckBox1")),
-      Label3(addBoxLabel(*this, "Label3", core::cp("Jei taškų daugiau nei 321 ir žaidimas nebuvo tęstas."), 8, 122,
-                         265, 23, kRuleGrey)) {
+      Label3(addBoxLabel(*this, "Label3", core::cp("Jei taškų daugiau nei 321 ir žaidimas nebuvo tęstas."), 8, 122, 265,
+                         23, kRuleGrey)) {
   zaidejas.setBounds(9, 67, 120, 19);
   zaidejas.maxLength = 25;
   zaidejas.text = "Zaidejas1";

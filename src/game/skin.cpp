@@ -18,9 +18,28 @@ using BitmapPtr = std::shared_ptr<const core::Bitmap>;
 // The controls that take the skin's pictures, in the order of the skin's slots.
 std::vector<ui::Image*> slotControls(Game& g) {
   MainWindow& f = *g.mainWindow;
-  return {&g.splash->image1, &f.menuButton1, &f.menuButton2, &f.menuButton3, &f.menuButton4, &f.menuButton5, &f.menuButton6, &f.Logo, &f.panel, &f.helpsPicture,
-          &f.ladderPicture, &f.scorePicture, &f.cycleDonePicture, &f.playAgainButton, &f.questionPicture, &f.answerPicture1, &f.removeHelp, &f.skipHelp,
-          &f.removeHelpLit, &f.skipHelpLit, &f.rightBanner, &f.wrongBanner};
+  return {&g.splash->image1,
+          &f.menuButton1,
+          &f.menuButton2,
+          &f.menuButton3,
+          &f.menuButton4,
+          &f.menuButton5,
+          &f.menuButton6,
+          &f.Logo,
+          &f.panel,
+          &f.helpsPicture,
+          &f.ladderPicture,
+          &f.scorePicture,
+          &f.cycleDonePicture,
+          &f.playAgainButton,
+          &f.questionPicture,
+          &f.answerPicture1,
+          &f.removeHelp,
+          &f.skipHelp,
+          &f.removeHelpLit,
+          &f.skipHelpLit,
+          &f.rightBanner,
+          &f.wrongBanner};
 }
 
 BitmapPtr loadSkinFile(const std::string& path) {
@@ -81,7 +100,8 @@ void ApplySkin(Game& g) {
 
 void AlignMenuButtons(Game& g) {
   MainWindow& f = *g.mainWindow;
-  for (int k = 2; k <= 6; ++k) f.menuButtons[k]->left = f.menuButtons[k - 1]->left + f.menuButtons[k - 1]->width - f.menuButtons[k]->width;
+  for (int k = 2; k <= 6; ++k)
+    f.menuButtons[k]->left = f.menuButtons[k - 1]->left + f.menuButtons[k - 1]->width - f.menuButtons[k]->width;
   for (int k = 1; k <= 6; ++k) f.menuLabels[k + 1]->left = f.menuButtons[k]->left;
 }
 

@@ -35,7 +35,7 @@ struct GameState {
   int DialogAnswer = 0;
   int LowestEntryIndex = -1;
   std::string CapturedKeyName;
-  std::string NotInTopQuestion;   // cp1257; stripped of Lithuanian letters with the captions
+  std::string NotInTopQuestion;  // cp1257; stripped of Lithuanian letters with the captions
   std::string NextCycleQuestion;
 };
 

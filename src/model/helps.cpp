@@ -12,9 +12,15 @@ int UseRemoveAnswerHelp(GameState& st, const ShownAnswers& shown) {
     int pick;
     const int last = st.Help1LastPick;
     switch (st.CorrectAnswer) {
-      case 1: pick = last == 2 ? 3 : 2; break;
-      case 2: pick = last == 1 ? 3 : 1; break;
-      default: pick = last == 1 ? 2 : 1; break;
+      case 1:
+        pick = last == 2 ? 3 : 2;
+        break;
+      case 2:
+        pick = last == 1 ? 3 : 1;
+        break;
+      default:
+        pick = last == 1 ? 2 : 1;
+        break;
     }
     st.Help1LastPick = pick;
     // With fewer than two hidden, the other wrong answer is shown: the next turn takes it.

@@ -7,9 +7,9 @@
 namespace model {
 
 struct Award {
-  int highlight;        // ladder label 1..7 to light, 0 for none
-  int unhighlight;      // ladder label 1..7 to put out, 0 for none
-  bool cycleComplete;   // a played answer (not a redraw nor a restore) ended the cycle
+  int highlight;       // ladder label 1..7 to light, 0 for none
+  int unhighlight;     // ladder label 1..7 to put out, 0 for none
+  bool cycleComplete;  // a played answer (not a redraw nor a restore) ended the cycle
 };
 
 // Sets the step for the points so far and adds it, except while a question is redrawn or a saved

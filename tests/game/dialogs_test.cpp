@@ -56,11 +56,12 @@ TEST_F(GameTest, EveryDialogStandsCentredOverTheMainWindowAtItsFirstShowing) {
              if (game->savedGames->visible()) game->savedGames->hide();
              return true;
            });
-           if (round == 1) modalAnswers.push_back([&](ui::Form& form) {
-             if (&form != game->yesNo.get()) return false;
-             noteAndClose(form);
-             return true;
-           });
+           if (round == 1)
+             modalAnswers.push_back([&](ui::Form& form) {
+               if (&form != game->yesNo.get()) return false;
+               noteAndClose(form);
+               return true;
+             });
            app->click(f().saveLabel);
          }
        }},

@@ -118,7 +118,8 @@ TEST_F(GameTest, LostGameAt321) {
   EXPECT_FALSE(f().skipHelp.visible);
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 321);
   const int lostOn = shownIndex();
-  const std::string correct = std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[correctOfShown() - 1]->caption;
+  const std::string correct =
+      std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[correctOfShown() - 1]->caption;
   std::string notice;
   modalAnswers.push_back([&](ui::Form& form) {
     if (&form != game->notice.get()) return false;
@@ -128,11 +129,13 @@ TEST_F(GameTest, LostGameAt321) {
   });
   // 321 does not beat the lowest entry (321): no name asked, and below 1321 no internet question.
   int wrong = correctOfShown() % 3 + 1;
-  if (!std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[wrong - 1]->visible) wrong = wrong % 3 + 1;
+  if (!std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[wrong - 1]->visible)
+    wrong = wrong % 3 + 1;
   if (wrong == correctOfShown()) wrong = wrong % 3 + 1;
   answer(wrong);
-  EXPECT_EQ(f().questionLabel.caption, cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: 321. Ar norite pradėti "
-                                "žaidimą iš naujo?"));
+  EXPECT_EQ(f().questionLabel.caption,
+            cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: 321. Ar norite pradėti "
+               "žaidimą iš naujo?"));
   EXPECT_EQ(notice, cp("Neteisingai. Teisingas atsakymas buvo: ") + correct + ".");
   EXPECT_EQ(game->notice->Label2.caption, game::NoticeDialog::StandingText());
   EXPECT_EQ(f().answerLabel1.caption, "Taip");

@@ -65,7 +65,9 @@ class SavedGamesTest : public GameTest {
     app->click(f().continueLabel);
   }
   std::string savedLine(const std::string& name) { return readFile(dir / "svs" / name); }
-  std::array<bool, 3> answersShown() { return {f().answerLabel1.visible, f().answerLabel2.visible, f().answerLabel3.visible}; }
+  std::array<bool, 3> answersShown() {
+    return {f().answerLabel1.visible, f().answerLabel2.visible, f().answerLabel3.visible};
+  }
   void backToMenu() {
     app->click(f().backLabel);
     app->advance(1000);
@@ -331,7 +333,8 @@ TEST_F(SavedGamesTest, DamagedRecordsChangeNothing) {
     EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
     EXPECT_EQ(st().PointStep, 1);
     EXPECT_EQ(st().Cycle, 1);
-    EXPECT_FALSE(f().removeHelp.visible || f().skipHelp.visible || f().answerLabel1.visible || f().answerLabel2.visible || f().answerLabel3.visible);
+    EXPECT_FALSE(f().removeHelp.visible || f().skipHelp.visible || f().answerLabel1.visible ||
+                 f().answerLabel2.visible || f().answerLabel3.visible);
   }
   // A file gone between listing and continuing is reported too.
   const std::size_t before = messages.size();

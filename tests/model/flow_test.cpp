@@ -42,8 +42,8 @@ TEST(Flow, LosingTellsTheRightAnswerBeforeTheResultsAndStartsTheCyclesOver) {
 }
 
 TEST(Flow, ALevelOpensAtEachCompletionButTheLast) {
-  const std::pair<int, int> cases[] = {{0, 0}, {1, 2}, {21, 3}, {321, 4}, {4321, 5}, {54321, 6},
-                                       {654321, 7}, {7654321, 0}, {22, 0}};
+  const std::pair<int, int> cases[] = {{0, 0},     {1, 2},      {21, 3},      {321, 4}, {4321, 5},
+                                       {54321, 6}, {654321, 7}, {7654321, 0}, {22, 0}};
   for (auto [points, level] : cases) {
     model::GameState st;
     st.RoundPoints = points;

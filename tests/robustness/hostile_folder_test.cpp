@@ -151,7 +151,8 @@ TEST_P(HostileFolder, AGameIsPlayedToItsEndAndTheMarksStayAsTheyWere) {
     return true;
   });
   pressStart();
-  ASSERT_NE(f().questionLabel.caption.find('Q'), std::string::npos) << "no question on screen: " << f().questionLabel.caption;
+  ASSERT_NE(f().questionLabel.caption.find('Q'), std::string::npos)
+      << "no question on screen: " << f().questionLabel.caption;
   answerRight();  // level 1 done: level 2's marks file is new and cannot be written
   continueLevel();
   ASSERT_NE(f().questionLabel.caption.find("L2Q"), std::string::npos);
