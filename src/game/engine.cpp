@@ -322,6 +322,7 @@ void MainWindow::PrepareConfirmPanel() {
   if (!st.RestorePending && !st.RestoringGame) {
     for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &removeHelpCount, &skipHelpCount})
       c->visible = true;
+    st.Help2Left = 1;
     for (int n = 1; n <= 3; ++n) showAnswer(n, true);
   }
 }
@@ -433,12 +434,7 @@ void MainWindow::tellWrongAnswer() {
 }
 
 void MainWindow::AfterWrongAnswer() {
-  if (model::JudgeAnswer(st, SkipHelpAvailable()) == model::Verdict::Forgiven) {
-    tellSecondChance();
-    return;
-  }
-  model::LoseGame(st, *this);
-  g.notice->restoreStandingTexts();
+  if (model::AnswerWrong(st, *this) == model::Verdict::Lost) g.notice->restoreStandingTexts();
 }
 
 void MainWindow::StartNewGame() {
@@ -472,6 +468,7 @@ void MainWindow::StartNewGame() {
     panelButtonFrame.visible = false;
   }
   st.Help1Left = 3;
+  st.Help2Left = 1;
   removeHelpCount.setCaption("liko: 3");
   for (ui::Control* c :
        std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &questionPicture, &questionLabel, &saveLabel})
@@ -593,7 +590,7 @@ void MainWindow::answerClick(int n) {
 void MainWindow::yesClick() {
   ResetHover();
   if (answerLabel1.visible || (!inStartPanel() && !inLevelPanel())) {
-    if (model::JudgeAnswer(st, SkipHelpAvailable()) == model::Verdict::Right) {
+    if (model::JudgeAnswer(st) == model::Verdict::Right) {
       ShowAnswerResult();
       AfterCorrectAnswer();
       AdvanceLevel();
@@ -666,7 +663,7 @@ void MainWindow::removeHelpClick() {
 }
 
 void MainWindow::skipHelpClick() {
-  const model::ShownAnswers hides = model::SkipHelpHides(st, shownAnswers());
+  const model::ShownAnswers hides = model::UseSkipHelp(st, shownAnswers());
   if (hides == model::ShownAnswers{}) return;
   for (int n = 1; n <= 3; ++n)
     if (hides[static_cast<std::size_t>(n - 1)]) showAnswer(n, false);

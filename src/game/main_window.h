@@ -149,7 +149,7 @@ class MainWindow : public ui::Form,  // TForm1
   void StartNewGame();
   void ShowMenuScreen();
   void goToMenu();
-  bool SkipHelpAvailable() const { return skipHelp.visible; }
+  bool SkipHelpAvailable() const { return st.Help2Left != 0; }
   void showAnswer(int n, bool on);
   bool answerShown(int n) const;
   model::ShownAnswers shownAnswers() const;

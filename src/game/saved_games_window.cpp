@@ -248,6 +248,7 @@ void SavedGamesWindow::Label2Click() {
   f.removeHelpCount.setCaption("liko: " + std::to_string(saved->help1Left));
   f.removeHelp.visible = saved->help1Left > 0;
   f.removeHelpCount.visible = saved->help1Left > 0;
+  st.Help2Left = saved->skipHelp ? 1 : 0;
   f.skipHelp.visible = saved->skipHelp;
   f.skipHelpCount.visible = saved->skipHelp;
   f.removeHelpLit.visible = false;

@@ -2,9 +2,9 @@
 
 namespace model {
 
-Verdict JudgeAnswer(const GameState& st, bool secondHelpLeft) {
+Verdict JudgeAnswer(const GameState& st) {
   if (st.ChosenAnswer == st.CorrectAnswer) return Verdict::Right;
-  return secondHelpLeft ? Verdict::Forgiven : Verdict::Lost;
+  return st.Help2Left ? Verdict::Forgiven : Verdict::Lost;
 }
 
 int LevelOpened(const GameState& st) {
@@ -13,11 +13,17 @@ int LevelOpened(const GameState& st) {
   return 0;
 }
 
-void LoseGame(GameState& st, Player& player) {
+Verdict AnswerWrong(GameState& st, Player& player) {
+  if (st.Help2Left) {
+    st.Help2Left = 0;
+    player.tellSecondChance();
+    return Verdict::Forgiven;
+  }
   st.GameOver = 1;
   player.tellWrongAnswer();
   player.offerBestResults();
   st.Cycle = 1;
+  return Verdict::Lost;
 }
 
 bool GoOnIntoNextCycle(GameState& st, Player& player) {

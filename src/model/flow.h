@@ -23,13 +23,14 @@ enum class Verdict {
   Lost,
 };
 
-Verdict JudgeAnswer(const GameState& st, bool secondHelpLeft);
+Verdict JudgeAnswer(const GameState& st);
 
 // The level (2..7) a right answer has just opened, or 0.
 int LevelOpened(const GameState& st);
 
-// A wrong answer ends the game: the player hears the right answer and may enter the results.
-void LoseGame(GameState& st, Player& player);
+// A wrong answer spends the unused second help, and the game goes on; otherwise it ends the
+// game: the player hears the right answer and may enter the results.
+Verdict AnswerWrong(GameState& st, Player& player);
 
 // At the end of a cycle the player may go on into the next one, up to the last; true when the
 // next cycle begins.

@@ -24,6 +24,7 @@ struct GameState {
   int UsedCount = 0;
   std::string UsedFileName;  // relative, written the Windows way ("user\kls1.us")
   core::GuardedInt Help1Left = 0;
+  int Help2Left = 0;  // 1 while the second help is unused
   int GameOver = 0;
   int ContinuedGame = 0;
   int RestoringGame = 0;

@@ -30,13 +30,14 @@ int UseRemoveAnswerHelp(GameState& st, const ShownAnswers& shown) {
   }
 }
 
-ShownAnswers SkipHelpHides(const GameState& st, const ShownAnswers& shown) {
+ShownAnswers UseSkipHelp(GameState& st, const ShownAnswers& shown) {
   int count = 0;
   for (bool on : shown)
     if (on) ++count;
   ShownAnswers hides{};
   if (count < 2) return hides;
   for (int n = 1; n <= 3; ++n) hides[static_cast<std::size_t>(n - 1)] = n != st.CorrectAnswer;
+  st.Help2Left = 0;
   return hides;
 }
 

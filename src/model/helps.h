@@ -18,8 +18,8 @@ using ShownAnswers = std::array<bool, 3>;
 int UseRemoveAnswerHelp(GameState& st, const ShownAnswers& shown);
 inline bool RemoveAnswerHelpLeft(const GameState& st) { return st.Help1Left != 0; }
 
-// The answers the second help hides (every wrong one still shown); none when fewer than two
-// answers are shown, and then the help is not spent.
-ShownAnswers SkipHelpHides(const GameState& st, const ShownAnswers& shown);
+// The answers the second help hides (every wrong one still shown), and the help is spent; none
+// when fewer than two answers are shown, and then the help stays.
+ShownAnswers UseSkipHelp(GameState& st, const ShownAnswers& shown);
 
 }  // namespace model

@@ -21,21 +21,27 @@ struct ScriptedPlayer : model::Player {
   void offerBestResults() override { said.push_back("results"); }
 };
 
-TEST(Flow, AWrongAnswerIsForgivenOnlyWhileTheSecondHelpIsUnused) {
+TEST(Flow, AWrongAnswerIsForgivenOnceWhileTheSecondHelpIsUnused) {
   model::GameState st;
   st.CorrectAnswer = 2;
   st.ChosenAnswer = 2;
-  EXPECT_EQ(model::JudgeAnswer(st, true), model::Verdict::Right);
+  st.Help2Left = 1;
+  EXPECT_EQ(model::JudgeAnswer(st), model::Verdict::Right);
   st.ChosenAnswer = 3;
-  EXPECT_EQ(model::JudgeAnswer(st, true), model::Verdict::Forgiven);
-  EXPECT_EQ(model::JudgeAnswer(st, false), model::Verdict::Lost);
+  EXPECT_EQ(model::JudgeAnswer(st), model::Verdict::Forgiven);
+  ScriptedPlayer p;
+  EXPECT_EQ(model::AnswerWrong(st, p), model::Verdict::Forgiven);
+  EXPECT_EQ(p.said, (std::vector<std::string>{"second chance"}));
+  EXPECT_EQ(st.Help2Left, 0);
+  EXPECT_EQ(st.GameOver, 0);
+  EXPECT_EQ(model::JudgeAnswer(st), model::Verdict::Lost);
 }
 
 TEST(Flow, LosingTellsTheRightAnswerBeforeTheResultsAndStartsTheCyclesOver) {
   model::GameState st;
   st.Cycle = 3;
   ScriptedPlayer p;
-  model::LoseGame(st, p);
+  EXPECT_EQ(model::AnswerWrong(st, p), model::Verdict::Lost);
   EXPECT_EQ(p.said, (std::vector<std::string>{"wrong", "results"}));
   EXPECT_EQ(st.GameOver, 1);
   EXPECT_EQ(st.Cycle, 1);

@@ -65,11 +65,21 @@ TEST(RemoveAnswerHelp, RunsOutAfterThreeUses) {
 }
 
 TEST(SkipHelp, HidesEveryWrongAnswerOnlyWithTwoOrMoreShown) {
-  model::GameState st;
-  st.CorrectAnswer = 3;
-  EXPECT_EQ(model::SkipHelpHides(st, {true, true, true}), (model::ShownAnswers{true, true, false}));
-  EXPECT_EQ(model::SkipHelpHides(st, {false, true, true}), (model::ShownAnswers{true, true, false}));
-  EXPECT_EQ(model::SkipHelpHides(st, {false, false, true}), (model::ShownAnswers{}));
+  struct Case {
+    model::ShownAnswers shown, hides;
+  };
+  const Case cases[] = {
+      {{true, true, true}, {true, true, false}},
+      {{false, true, true}, {true, true, false}},
+      {{false, false, true}, {}},
+  };
+  for (const Case& c : cases) {
+    model::GameState st;
+    st.CorrectAnswer = 3;
+    st.Help2Left = 1;
+    EXPECT_EQ(model::UseSkipHelp(st, c.shown), c.hides);
+    EXPECT_EQ(st.Help2Left, c.hides == model::ShownAnswers{} ? 1 : 0);  // spent only when it acts
+  }
 }
 
 }  // namespace
