@@ -82,7 +82,7 @@ void BM_PaintMainWindow(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    core::Bitmap b = g.form1->snapshot();
+    core::Bitmap b = g.mainWindow->snapshot();
     benchmark::DoNotOptimize(b.pixels.data());
   }
 }
@@ -119,7 +119,7 @@ void BM_PresentMainWindow(benchmark::State& state) {
   }
   app->setScale(static_cast<int>(state.range(0)));
   app->processPending();
-  for (auto _ : state) ui::detail::Access::present(*app, *g->form1);
+  for (auto _ : state) ui::detail::Access::present(*app, *g->mainWindow);
   state.SetLabel(std::to_string(640 * state.range(0)) + "x" + std::to_string(480 * state.range(0)));
   g.reset();
 }

@@ -102,12 +102,12 @@ bool HeadlessGame::start() {
 void HeadlessGame::answerModal(ui::Form& form) {
   if (onModal && onModal(form)) return;
   game::Game& g = *game_;
-  if (&form == g.promtas.get()) {
-    app_->click(g.promtas->Label4);
-  } else if (&form == g.diala.get()) {
-    app_->click(yesToQuestions ? g.diala->Label4 : g.diala->Label3);
-  } else if (&form == g.rezultatas.get()) {
-    auto& r = *g.rezultatas;
+  if (&form == g.notice.get()) {
+    app_->click(g.notice->Label4);
+  } else if (&form == g.yesNo.get()) {
+    app_->click(yesToQuestions ? g.yesNo->Label4 : g.yesNo->Label3);
+  } else if (&form == g.resultEntry.get()) {
+    auto& r = *g.resultEntry;
     r.zaidejas.text = playerName;
     if (r.CheckBox1.visible && r.CheckBox1.checked) app_->click(r.CheckBox1);
     app_->click(r.gerai.label);
@@ -117,17 +117,17 @@ void HeadlessGame::answerModal(ui::Form& form) {
 }
 
 int HeadlessGame::shownIndex() {
-  const std::string& q = f().kls.caption;
+  const std::string& q = f().questionLabel.caption;
   const auto pos = q.find('Q');
   if (pos == std::string::npos) throw std::runtime_error("no question on screen: " + q);
   return std::stoi(q.substr(pos + 1));
 }
 
 void HeadlessGame::answer(int n) {
-  ui::Label* labels[3] = {&f().ats1, &f().Ats2, &f().Ats3};
+  ui::Label* labels[3] = {&f().answerLabel1, &f().answerLabel2, &f().answerLabel3};
   app_->click(*labels[n - 1]);
-  if (!f().Taip.visible) throw std::runtime_error("the confirm panel did not come up");
-  app_->click(f().Taip);
+  if (!f().yesLabel.visible) throw std::runtime_error("the confirm panel did not come up");
+  app_->click(f().yesLabel);
   app_->advance(3000);
 }
 
@@ -141,15 +141,15 @@ void HeadlessGame::answerWrong() {
 }
 
 void HeadlessGame::pressStart() {
-  app_->click(f().Label2);
+  app_->click(f().startLabel);
   app_->advance(1000);
-  if (!f().Taip.visible) throw std::runtime_error("the start panel did not come up");
-  app_->click(f().Taip);
+  if (!f().yesLabel.visible) throw std::runtime_error("the start panel did not come up");
+  app_->click(f().yesLabel);
 }
 
 void HeadlessGame::continueLevel() {
   if (!f().inLevelPanel()) throw std::runtime_error("no level message on screen");
-  app_->click(f().Taip);
+  app_->click(f().yesLabel);
 }
 
 }  // namespace robust

@@ -37,7 +37,7 @@ class HeadlessGame {
 
   ui::App& app() { return *app_; }
   game::Game& game() { return *game_; }
-  game::TForm1& f() { return *game_->form1; }
+  game::MainWindow& f() { return *game_->mainWindow; }
   game::GameState& st() { return game_->st; }
 
   int shownIndex();       // bank index of the question on screen

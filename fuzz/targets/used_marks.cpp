@@ -1,85 +1,68 @@
-// Used-question files as the running game meets them: the input is user/kls1.us and
-// user/kls2.us of a sound game folder, and a short game is played through the real windows
-// (start, right answers, level change, wrong answers to the end, back to the menu). A marks
-// file is the game's own scratch memory: whatever it holds, the game must neither end nor
-// stop drawing questions, and whatever it writes back must be a marks file.
-#include <filesystem>
-#include <fstream>
+// Used-question files as the game's memory meets them: the input is a marks file read the way
+// the game reads it, for a bank whose size comes from the input's first byte, and the memory then
+// pads, checks, draws a run of questions and gives the last one back. A marks file is the game's
+// own scratch memory: whatever it holds, the memory must keep drawing questions of the bank
+// without repeats until it starts over, and whatever it writes back must be a marks file.
+#include <algorithm>
 
 #include "core/line_list.h"
-#include "headless_game.h"
+#include "model/used_questions.h"
 #include "support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct World {
-  std::string dir = fuzz::scratchDir() + "/game";
-  std::unique_ptr<robust::HeadlessGame> game;
-  World() {
-    robust::WriteGameFolder(dir);
-    restart();
-  }
-  void restart() {
-    game = std::make_unique<robust::HeadlessGame>(dir);
-    FUZZ_REQUIRE(game->start());
+struct Surroundings : model::UsedQuestions::Listener {
+  int saves = 0;
+  int notices = 0;
+  unsigned dice = 1;
+  void marksChanged() override { ++saves; }
+  void allQuestionsAsked() override { ++notices; }
+  int randomBelow(int n) override {
+    dice = dice * 1103515245u + 12345u;
+    return n < 1 ? 0 : static_cast<int>((dice >> 8) % static_cast<unsigned>(n));
   }
 };
 
-World& world() {
-  static World w;
-  return w;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// What the game leaves in a marks file it wrote: a heading and a mark line per bank line at
-// least. Marks it does not know (empty lines, other texts) are the player's and stay.
-void checkWritten(const std::string& path, const std::string& before, int bankLines) {
-  const std::string now = slurp(path);
-  if (now == before) return;
-  core::LineList marks;
-  marks.setText(now);
-  FUZZ_REQUIRE(marks.count() >= bankLines + 1);
-}
+// Longer than any line of a marks file, as the game reads it.
+constexpr std::size_t kMarkLineRoom = 64;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  World& w = world();
   std::string_view input = fuzz::asText(data, size);
-  const int rightAnswers = fuzz::takeByte(input) % 5;
-  const std::string kls1 = w.dir + "/user/kls1.us", kls2 = w.dir + "/user/kls2.us";
-  fuzz::writeScratch("game/user/kls1.us", input);
-  fuzz::writeScratch("game/user/kls2.us", input);
+  const std::uint8_t first = fuzz::takeByte(input);
+  const int bankLines = 2 + first % 40;
+  const int draws = 1 + first / 40;
 
-  robust::HeadlessGame& g = *w.game;
-  g.messages.clear();
-  bool ended = false;
-  try {
-    g.pressStart();
-    FUZZ_REQUIRE(g.shownIndex() >= 0 && g.shownIndex() < 12);
-    for (int r = 0; r < rightAnswers && !g.st().GameOver; ++r) {
-      if (g.f().inLevelPanel()) g.continueLevel();
-      g.answerRight();
+  model::GameState st;
+  Surroundings around;
+  around.dice = first;
+  model::UsedQuestions used(st, around);
+  used.setBankSize(bankLines);
+  used.setNoticeOn(true);
+  used.marks().loadFromFile(fuzz::writeScratch("kls1.us", input), bankLines + 1, kMarkLineRoom);
+
+  used.pad();
+  FUZZ_REQUIRE(used.marks().count() >= bankLines + 1);
+  for (int d = 0; d < draws; ++d) {
+    used.check();
+    const core::LineList before = used.marks();
+    FUZZ_REQUIRE(used.draw());
+    const int drawable = std::min(before.count() - 1, bankLines);
+    FUZZ_REQUIRE(st.QuestionIndex >= 0 && st.QuestionIndex < drawable);
+    FUZZ_REQUIRE(used.marks().get(st.QuestionIndex + 1) == "b");
+    // A repeat only after the memory started over: nothing was left to draw.
+    if (before.get(st.QuestionIndex + 1) == "b") {
+      for (int i = 1; i <= drawable; ++i) {
+        const std::string m = before.get(i);
+        FUZZ_REQUIRE(m == "b" || m.empty());
+      }
     }
-    if (g.f().inLevelPanel()) g.continueLevel();
-    for (int guard = 0; guard < 4 && !g.st().GameOver; ++guard) g.answerWrong();
-    FUZZ_REQUIRE(g.st().GameOver == 1);
-    g.app().click(g.f().Ats2);  // "Ne": back to the menu
-    g.app().advance(1000);
-    FUZZ_REQUIRE(g.f().Label2.visible);
-  } catch (const ui::ProgramEnd&) {
-    ended = true;
+    st.PreDrawnMarkLine = st.QuestionIndex + 1;
   }
-  for (const std::string& m : g.messages) std::fprintf(stderr, "message: %s\n", m.c_str());
-  FUZZ_REQUIRE(!ended);
-  FUZZ_REQUIRE(g.messages.empty());
-  checkWritten(kls1, std::string(input), 12);
-  if (rightAnswers > 0) checkWritten(kls2, std::string(input), 41);
+  used.giveBack();
+  FUZZ_REQUIRE(used.marks().get(st.PreDrawnMarkLine) == "a");
+  FUZZ_REQUIRE(used.marks().count() >= bankLines + 1);
+  FUZZ_REQUIRE(around.notices <= 1);
   return 0;
 }

@@ -16,7 +16,7 @@ namespace {
 constexpr std::size_t kShownNameLength = 25;
 }  // namespace
 
-Tbest::Tbest(Game& game)
+BestResultsWindow::BestResultsWindow(Game& game)
     : GameDialog(game, "best", 249, 281, core::cp(" [?] Geriausi rezultatai")),
       stumt(addBoxLabel(*this, "stumt", ">", 224, 1, 21, 13, ui::clSilver, false)),
       vieta(addBoxLabel(*this, "vieta", "", 8, 24, 25, 201, kGreyText, false)),
@@ -30,7 +30,7 @@ Tbest::Tbest(Game& game)
   stumt.cursor = ui::Cursor::Hand;
   stumt.onClick = [this] { stumtClick(); };
   Label2.onClick = [this] { hide(); };
-  Label3.onClick = [this] { g.form1->inetasClick(); };
+  Label3.onClick = [this] { g.mainWindow->internetResultsClick(); };
   onShow = [this] {
     paintFrame();
     inet.shape.brush = g.ButtonColour();
@@ -39,7 +39,7 @@ Tbest::Tbest(Game& game)
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape2, &Label1, &vieta, &nick, &taskai}) dragBy(*c);
 }
 
-bool Tbest::LoadBestResults() {
+bool BestResultsWindow::LoadBestResults() {
   const std::string file = g.path("\\user\\pl.us");
   BestTable.clear();
   core::LineList lines;
@@ -59,26 +59,26 @@ bool Tbest::LoadBestResults() {
   return true;
 }
 
-void Tbest::CheckBestResult() {
+void BestResultsWindow::CheckBestResult() {
   if (!LoadBestResults()) return;
   const int lowest = core::FindLowestEntry(BestTable);
   if (lowest < 0) return;
   g.st.LowestEntryIndex = lowest;
-  Trezultatas& r = *g.rezultatas;
+  ResultEntryWindow& r = *g.resultEntry;
   if (BestTable[static_cast<std::size_t>(lowest)].score < g.st.TotalScore) {
-    r.centreOver(*g.form1);
+    r.centreOver(*g.mainWindow);
     r.showModal();
     return;
   }
-  if (!g.st.ContinuedGame && g.st.TotalScore >= 1321 && g.diala->AskYesNo(g.st.NotInTopQuestion)) {
+  if (!g.st.ContinuedGame && g.st.TotalScore >= 1321 && g.yesNo->AskYesNo(g.st.NotInTopQuestion)) {
     r.setInternetOnly(true);
     r.showModal();
     r.setInternetOnly(false);
   }
 }
 
-void Tbest::ShowBestResults() {
-  centreOver(*g.form1);
+void BestResultsWindow::ShowBestResults() {
+  centreOver(*g.mainWindow);
   if (!LoadBestResults()) return;
   core::SortBestResults(BestTable);
   std::string scores, names, places;
@@ -95,8 +95,8 @@ void Tbest::ShowBestResults() {
   show();
 }
 
-void Tbest::stumtClick() {
-  TForm1& main = *g.form1;
+void BestResultsWindow::stumtClick() {
+  MainWindow& main = *g.mainWindow;
   if (app().screenWidth() < main.left + main.width + 250)
     main.setPosition(app().screenWidth() - 254 - main.width, main.top);
   setPosition(main.left + main.width + 2, main.top);

@@ -1,4 +1,4 @@
-// Tbest: the local TOP15 table, sorted from the best down; and the check of a finished
+// BestResultsWindow: the local TOP15 table, sorted from the best down; and the check of a finished
 // game's result against it.
 #pragma once
 
@@ -10,9 +10,9 @@
 
 namespace game {
 
-class Tbest : public GameDialog {
+class BestResultsWindow : public GameDialog {  // Tbest
  public:
-  explicit Tbest(Game& game);
+  explicit BestResultsWindow(Game& game);
   ui::Label& stumt;
   ui::Label& vieta;
   ui::Label& nick;

@@ -28,7 +28,7 @@ ui::Label& addLink(ui::Form& f, const std::string& name, const std::string& capt
 
 }  // namespace
 
-TForm12::TForm12(Game& game)
+CreditsWindow::CreditsWindow(Game& game)
     : GameDialog(game, "Form12", 372, 265, " [?] ProtoVartija v.2.04"),
       Shape3(addShape(*this, "Shape3", 0, 16, 372, 105)),
       Label3(addLabel(*this, "Label3", core::cp("Žaidimą kūrė:"), 8, 24)),
@@ -46,8 +46,8 @@ TForm12::TForm12(Game& game)
                                   "žaidimo klaidas. Kadangi šių žmonių sąrašas pakankamai ilgas ir jau nebetilps "
                                   "šioje lentelėje, sąrašas perkeltas į žaidimo svetainę."),
                          8, 126, 337, 51)),
-      thanks(addButton(*this, "Shape6", "Label2",
-                       core::cp("Rodyti žmonių sąrašą, kurie prisidėjo prie žaidimo kūrimo"), 27, 184, 310, 17)),
+      thanks(addButton(*this, "Shape6", "Label2", core::cp("Rodyti žmonių sąrašą, kurie prisidėjo prie žaidimo kūrimo"),
+                       27, 184, 310, 17)),
       ok(addButton(*this, "Shape5", "Label20", "Gerai", 259, 232, 97, 17)),
       Label2(thanks.label),
       Label20(ok.label) {
@@ -58,17 +58,17 @@ TForm12::TForm12(Game& game)
   onShow = [this] { FormShow(); };
   // However the window goes away, the animation stops with it.
   onHide = [this] { Animate1.stop(); };
-  Label4.onClick = [this] { g.form1->OpenAuthorMail(); };
-  Label22.onClick = [this] { g.form1->OpenAuthorMail(); };
+  Label4.onClick = [this] { g.mainWindow->OpenAuthorMail(); };
+  Label22.onClick = [this] { g.mainWindow->OpenAuthorMail(); };
   Label19.onClick = [this] { g.open(g.addresses.GameSiteAddress); };
   Label2.onClick = [this] { g.open(g.addresses.GameSiteAddress + "/padeka.html"); };
   Label20.onClick = [this] { hide(); };
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Shape3, &Shape4}) dragBy(*c);
 }
 
-std::string TForm12::AnimationPath() const { return g.path("\\avi\\apie.avi"); }
+std::string CreditsWindow::AnimationPath() const { return g.path("\\avi\\apie.avi"); }
 
-void TForm12::FormShow() {
+void CreditsWindow::FormShow() {
   paintFrame();
   Shape3.brush = g.TableColour();
   Shape4.brush = g.TableColour();

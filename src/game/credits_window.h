@@ -1,4 +1,4 @@
-// TForm12: who made the game, its site, thanks to the contributors, and a small animation.
+// CreditsWindow: who made the game, its site, thanks to the contributors, and a small animation.
 #pragma once
 
 #include "game/dialogs.h"
@@ -6,9 +6,9 @@
 
 namespace game {
 
-class TForm12 : public GameDialog {
+class CreditsWindow : public GameDialog {  // TForm12
  public:
-  explicit TForm12(Game& game);
+  explicit CreditsWindow(Game& game);
 
   ui::Shape& Shape3;  // upper panel
   ui::Label& Label3;

@@ -20,7 +20,7 @@ GameDialog::GameDialog(Game& game, const std::string& name, int w, int h, const 
   stayOnTop = true;
   caption = "ProtoVartija";
   // The main window is made first; every other window opens over it.
-  if (g.form1) centredOverAtFirstShowing = g.form1.get();
+  if (g.mainWindow) centredOverAtFirstShowing = g.mainWindow.get();
   Shape1.brush = g.TableColour();
   Shape2.brush = g.TableColour();
   onShow = [this] { paintFrame(); };
@@ -31,11 +31,11 @@ void GameDialog::paintFrame() {
   Shape2.brush = g.TableColour();
 }
 
-// ---- TDiala ----------------------------------------------------------------------------------
+// ---- YesNoDialog ----------------------------------------------------------------------------------
 
-std::string TDiala::StandingText() { return "Klaida. Prasome perinstaliuoti ProtoVartija!"; }
+std::string YesNoDialog::StandingText() { return "Klaida. Prasome perinstaliuoti ProtoVartija!"; }
 
-TDiala::TDiala(Game& game)
+YesNoDialog::YesNoDialog(Game& game)
     : GameDialog(game, "Diala", 297, 113, " [?] ProtoVartija"),
       Label2(addBoxLabel(*this, "Label2", StandingText(), 8, 28, 281, 53, ui::clSilver)),
       yes(addButton(*this, "Shape5", "Label4", "Taip", 80, 84, 57, 17)),
@@ -57,21 +57,21 @@ TDiala::TDiala(Game& game)
   };
 }
 
-bool TDiala::AskYesNo(const std::string& text) {
+bool YesNoDialog::AskYesNo(const std::string& text) {
   Label2.setCaption(text);
   showModal();
   Label2.setCaption(StandingText());
   return g.st.DialogAnswer == 1;
 }
 
-// ---- TPROMTAS --------------------------------------------------------------------------------
+// ---- NoticeDialog --------------------------------------------------------------------------------
 
-std::string TPROMTAS::StandingText() {
+std::string NoticeDialog::StandingText() {
   return core::cp("Atsakėte neteisngai, todėl prarandate Klausimo Praleidimo pagalbą.");
 }
-std::string TPROMTAS::StandingButton() { return core::cp("Tęsti"); }
+std::string NoticeDialog::StandingButton() { return core::cp("Tęsti"); }
 
-TPROMTAS::TPROMTAS(Game& game)
+NoticeDialog::NoticeDialog(Game& game)
     : GameDialog(game, "PROMTAS", 297, 97, " [?] ProtoVartija"),
       Label2(addBoxLabel(*this, "Label2", StandingText(), 8, 28, 281, 33, ui::clSilver)),
       button(addButton(*this, "Shape5", "Label4", StandingButton(), 112, 68, 89, 17)),
@@ -87,20 +87,20 @@ TPROMTAS::TPROMTAS(Game& game)
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label2}) dragBy(*c);
 }
 
-void TPROMTAS::showWith(const std::string& text, const std::string& buttonCaption) {
+void NoticeDialog::showWith(const std::string& text, const std::string& buttonCaption) {
   Label2.setCaption(text);
   Label4.setCaption(buttonCaption);
   showModal();
 }
 
-void TPROMTAS::restoreStandingTexts() {
+void NoticeDialog::restoreStandingTexts() {
   Label2.setCaption(g.cfg.LettersOn == 0 ? core::ToPlainLetters(StandingText()) : StandingText());
   Label4.setCaption(g.cfg.LettersOn == 0 ? core::ToPlainLetters(StandingButton()) : StandingButton());
 }
 
-// ---- TForm9 ----------------------------------------------------------------------------------
+// ---- QuestionsExhaustedNotice ----------------------------------------------------------------------------------
 
-TForm9::TForm9(Game& game)
+QuestionsExhaustedNotice::QuestionsExhaustedNotice(Game& game)
     : GameDialog(game, "Form9", 321, 138, " [?] ProtoVartija"),
       Label2(addBoxLabel(*this, "Label2",
                          core::cp("Jau išnaudoti visi šio lygio klausimai, todėl bus naudojami tie patys "
@@ -115,7 +115,7 @@ TForm9::TForm9(Game& game)
   nbox1.caption = core::cp("Daugiau nerodyk šios žinutes");
   nbox1.font.colour = ui::clSilver;
   Label3.cursor = ui::Cursor::Hand;
-  Label3.onClick = [this] { g.form1->OpenWebSite(); };
+  Label3.onClick = [this] { g.mainWindow->OpenWebSite(); };
   onShow = [this] {
     paintFrame();
     button.shape.brush = g.ButtonColour();
@@ -125,7 +125,7 @@ TForm9::TForm9(Game& game)
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label1, &Label2}) dragBy(*c);
 }
 
-void TForm9::TestiClick() {
+void QuestionsExhaustedNotice::TestiClick() {
   core::RewriteGameConfig(g.path("\\game.cfg"), {"rodyti_lnt"},
                           {nbox1.checked ? "rodyti_lnt=1" : "rodyti_lnt=0"});
   if (nbox1.checked) g.st.ExhaustNoticeShown = 1;

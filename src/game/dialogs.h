@@ -21,10 +21,10 @@ class GameDialog : public ui::Form {
   void paintFrame();
 };
 
-// TDiala: the yes/no question.
-class TDiala : public GameDialog {
+// YesNoDialog: the yes/no question.
+class YesNoDialog : public GameDialog {  // TDiala
  public:
-  explicit TDiala(Game& game);
+  explicit YesNoDialog(Game& game);
   ui::Label& Label2;
   Button yes;  // Label4 on Shape5
   Button no;   // Label3 on Shape3
@@ -35,10 +35,10 @@ class TDiala : public GameDialog {
   bool AskYesNo(const std::string& text);
 };
 
-// TPROMTAS: a notice with one button (the lost skip help; the correct answer after a lost game).
-class TPROMTAS : public GameDialog {
+// NoticeDialog: a notice with one button (the lost skip help; the correct answer after a lost game).
+class NoticeDialog : public GameDialog {  // TPROMTAS
  public:
-  explicit TPROMTAS(Game& game);
+  explicit NoticeDialog(Game& game);
   ui::Label& Label2;
   Button button;  // Label4 on Shape5
   ui::Label& Label4;
@@ -49,10 +49,10 @@ class TPROMTAS : public GameDialog {
   void restoreStandingTexts();
 };
 
-// TForm9: tells the player that a level's questions have all been asked.
-class TForm9 : public GameDialog {
+// QuestionsExhaustedNotice: tells the player that a level's questions have all been asked.
+class QuestionsExhaustedNotice : public GameDialog {  // TForm9
  public:
-  explicit TForm9(Game& game);
+  explicit QuestionsExhaustedNotice(Game& game);
   ui::Label& Label2;
   ui::Label& Label3;  // the site link
   Button button;      // Label4 on Shape5

@@ -12,6 +12,9 @@
 #include "game/dialogs.h"
 #include "game/main_window.h"
 #include "game/splash.h"
+#include "model/flow.h"
+#include "model/helps.h"
+#include "model/score.h"
 
 namespace game {
 
@@ -27,57 +30,49 @@ std::string usedFile(int level) { return "user\\kls" + std::to_string(level) + "
 
 // ---- Scoring ---------------------------------------------------------------------------------
 
-void TForm1::colourLadder(int highlight, int unhighlight) {
-  if (highlight >= 1 && highlight <= 7) tsk[highlight]->font.colour = ui::clSilver;
-  if (unhighlight >= 1 && unhighlight <= 7) tsk[unhighlight]->font.colour = kLadderColour;
+void MainWindow::colourLadder(int highlight, int unhighlight) {
+  if (highlight >= 1 && highlight <= 7) ladderLabels[highlight]->font.colour = ui::clSilver;
+  if (unhighlight >= 1 && unhighlight <= 7) ladderLabels[unhighlight]->font.colour = kLadderColour;
 }
 
-void TForm1::showTotal() { Label9.setCaption(std::to_string(st.TotalScore)); }
+void MainWindow::showTotal() { scoreLabel.setCaption(std::to_string(st.TotalScore)); }
 
-void TForm1::AddPoints() {
+void MainWindow::AwardAnswer() {
+  model::Award award;
   try {
-    core::RequireIntact(st.RoundPoints);
+    award = model::AwardAnswer(st);
   } catch (const core::TamperDetected& e) {
     g.fatal(e.what());
   }
-  if (!st.RestoringGame && !st.Redrawing) {
-    st.RoundPoints += st.PointStep;
-    st.TotalScore = core::TotalScoreFor(st.RoundPoints, st.Cycle);
-  }
-  LineHolder = LevelBank.get(st.QuestionIndex);
-}
-
-void TForm1::AwardAnswer() {
-  const core::LadderStep step = core::StepForPoints(st.RoundPoints);
-  st.PointStep = step.pointStep;
-  colourLadder(step.highlight, step.unhighlight);
-  AddPoints();
-  if (!step.cycleEnd || st.Redrawing || st.RestoringGame) return;
+  colourLadder(award.highlight, award.unhighlight);
+  drawnLine = LevelBank.get(st.QuestionIndex);
+  if (!award.cycleComplete) return;
 
   // The cycle is complete.
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&p1, &p2, &liko1, &liko2}) c->visible = false;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &removeHelpCount, &skipHelpCount})
+    c->visible = false;
   giveBackPreDrawn();
-  finish.visible = true;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&saugot, &Klausimas, &kls, &Atsakymas1, &Atsakymas2,
-                                                            &Atsakymas3, &ats1, &Ats2, &Ats3})
+  cycleDonePicture.visible = true;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&saveLabel, &questionPicture, &questionLabel,
+                                                            &answerPicture1, &answerPicture2, &answerPicture3,
+                                                            &answerLabel1, &answerLabel2, &answerLabel3})
     c->visible = false;
   showTotal();
-  if (st.Cycle < core::kMaxCycles && g.diala->AskYesNo(st.NextCycleQuestion)) {
-    st.SkipNextDisplay = 1;
-    st.Cycle += 1;
+  if (model::GoOnIntoNextCycle(st, *this)) {
     StartNewGame();
     st.TotalScore = (st.Cycle - 1) * core::kCyclePoints;
     return;
   }
-  pernaujas.visible = true;
-  g.best->CheckBestResult();
-  st.Cycle = 1;
-  st.GameOver = 1;
+  playAgainButton.visible = true;
+  model::EndCycle(st, *this);
 }
+
+bool MainWindow::askYesNo(const std::string& question) { return g.yesNo->AskYesNo(question); }
+void MainWindow::offerBestResults() { g.bestResults->CheckBestResult(); }
 
 // ---- Question files and used-question marks --------------------------------------------------
 
-void TForm1::LoadLevelBank(const std::string& fullPath) {
+void MainWindow::LoadLevelBank(const std::string& fullPath) {
   if (!core::fileExists(fullPath)) g.fatal(core::MissingLevelFileMessage(fullPath));
   try {
     LevelBank.loadFromFile(fullPath);
@@ -86,17 +81,17 @@ void TForm1::LoadLevelBank(const std::string& fullPath) {
   }
 }
 
-void TForm1::CheckLevelBank(int level) {
+void MainWindow::CheckLevelBank(int level) {
   if (!core::CheckLevelBank(LevelBank, level)) g.fatal(core::LevelBankDamagedMessage());
 }
 
 // The marks are the game's memory of asked questions, not the player's work: when the folder
 // cannot take them (read-only, full, another user's) the game tells the player once per file and
 // plays on with the marks in memory, rather than stopping in the middle of a move.
-void TForm1::saveUsedMarks() {
+void MainWindow::saveUsedMarks() {
   const std::string file = g.path("\\" + st.UsedFileName);
   try {
-    UsedMarks.saveToFile(file);
+    usedQuestions.marks().saveToFile(file);
   } catch (const core::FileError& e) {
     if (unsavedMarks_.insert(file).second) {
       g.message(std::string(e.what()) + "\n" +
@@ -111,97 +106,57 @@ void TForm1::saveUsedMarks() {
 constexpr std::size_t kMarkLineRoom = 64;
 
 // A missing used-question file counts as an empty one: every question not yet asked.
-void TForm1::loadUsedMarks(const std::string& relative) {
+void MainWindow::loadUsedMarks(const std::string& relative) {
   const std::string p = g.path(relative);
   if (core::fileExists(p)) {
     // A mark is "a" or "b" under a header line, one per question of the bank: no more of the
     // file is read, however large it has grown. Lines past the bank name no question.
-    UsedMarks.loadFromFile(p, LevelBank.count() + 1, kMarkLineRoom);
+    usedQuestions.marks().loadFromFile(p, LevelBank.count() + 1, kMarkLineRoom);
   } else {
-    UsedMarks.clear();
+    usedQuestions.marks().clear();
   }
+  usedQuestions.setBankSize(LevelBank.count());
+  usedQuestions.setNoticeOn(g.cfg.ExhaustedNoticeOff == 0);
 }
 
-void TForm1::PadUsedMarks() {
-  const int n = LevelBank.count();
-  if (UsedMarks.count() >= n + 1) return;
-  while (UsedMarks.count() < n + 1) UsedMarks.append("a");
-  UsedMarks.set(0, "[!] Nekeisti sio failo!");
-  saveUsedMarks();
+void MainWindow::marksChanged() { saveUsedMarks(); }
+
+void MainWindow::allQuestionsAsked() {
+  g.exhaustedNotice->centreOver(*this);
+  g.exhaustedNotice->show();
 }
 
-// Mark lines past the bank (a marks file from a longer bank) name no question: they are kept in
-// the file but never drawn or counted, or a level whose questions are all asked would keep
-// landing on them until the redraw guard took the bank for damaged.
-int TForm1::drawableMarks() const { return std::min(UsedMarks.count() - 1, LevelBank.count()); }
+int MainWindow::randomBelow(int n) { return g.randomBelow(n); }
 
-void TForm1::CheckUsedMarks() {
-  int used = 0;
-  for (int i = 1; i <= drawableMarks(); ++i)
-    if (UsedMarks.get(i) == "b") ++used;
-  st.UsedCount = used;
-  if (st.UsedCount >= drawableMarks()) ResetUsedMarks();
-}
-
-void TForm1::ResetUsedMarks() {
-  const int n = LevelBank.count();
-  st.UsedCount = 0;
-  UsedMarks.set(0, "[!] Nekeisti sito failo!");
-  if (UsedMarks.count() < n - 1) {
-    const int add = n - UsedMarks.count() + 2;
-    for (int i = 0; i < add; ++i) UsedMarks.append("a");
-  }
-  if (g.cfg.ExhaustedNoticeOff == 0 && st.ExhaustNoticeShown == 0) {
-    g.form9->centreOver(*this);
-    g.form9->show();
-    st.ExhaustNoticeShown = 1;
-  }
-  for (int i = 1; i <= n + 1; ++i) UsedMarks.set(i, "a");
-  saveUsedMarks();
-}
-
-void TForm1::DrawNextQuestion() {
-  CheckUsedMarks();
+void MainWindow::DrawNextQuestion() {
+  usedQuestions.setNoticeOn(g.cfg.ExhaustedNoticeOff == 0);
+  usedQuestions.check();
   if (st.RestoringGame == 1 && st.RoundPoints == core::kCyclePoints) return;
-  st.QuestionIndex = g.randomBelow(LevelBank.count() - 1);
-  for (int probe = 1;; ++probe) {
-    if (probe > 3 * UsedMarks.count()) ResetUsedMarks();
-    if (st.QuestionIndex >= drawableMarks()) st.QuestionIndex = 0;
-    const std::string mark = UsedMarks.get(st.QuestionIndex + 1);
-    if (mark == "b" || mark.empty()) {
-      ++st.QuestionIndex;
-      // A marks list with nothing drawable even after resets (no bank lines at all).
-      if (probe > 6 * UsedMarks.count() + 6) g.fatal(core::LevelBankDamagedMessage());
-      continue;
-    }
-    UsedMarks.set(st.QuestionIndex + 1, "b");
-    ++st.UsedCount;
-    return;
-  }
+  if (!usedQuestions.draw()) g.fatal(core::LevelBankDamagedMessage());
 }
 
-void TForm1::DrawAtLevelStart() {
+void MainWindow::DrawAtLevelStart() {
   if (core::IsLevelCompletion(st.RoundPoints)) DrawNextQuestion();
 }
 
-void TForm1::setPlayText(ui::Label& label, const std::string& text) {
+void MainWindow::setPlayText(ui::Label& label, const std::string& text) {
   label.setCaption(g.cfg.LettersOn == 0 ? core::ToPlainLetters(text) : text);
 }
 
-void TForm1::ShowQuestion() {
+void MainWindow::ShowQuestion() {
   if (st.GameOver != 1 && !st.SkipNextDisplay) {
     showTotal();
     core::ShownQuestion q;
     q.damaged = true;
-    if (!LineHolder.empty()) {
-      LineHolder = core::DecodeQuestionLine(LineHolder);
-      q = core::ParseDecodedLine(LineHolder, st.QuestionIndex);
+    if (!drawnLine.empty()) {
+      drawnLine = core::DecodeQuestionLine(drawnLine);
+      q = core::ParseDecodedLine(drawnLine, st.QuestionIndex);
     }
     if (!q.damaged) {
-      setPlayText(kls, q.text);
-      setPlayText(ats1, q.a1);
-      setPlayText(Ats2, q.a2);
-      setPlayText(Ats3, q.a3);
+      setPlayText(questionLabel, q.text);
+      setPlayText(answerLabel1, q.a1);
+      setPlayText(answerLabel2, q.a2);
+      setPlayText(answerLabel3, q.a3);
       st.CorrectAnswer = q.correct;
       st.ShownQuestionIndex = st.QuestionIndex;
     } else {
@@ -212,7 +167,7 @@ void TForm1::ShowQuestion() {
       }
       st.Redrawing = 1;
       st.QuestionIndex = 0;
-      CheckUsedMarks();
+      usedQuestions.check();
       DrawNextQuestion();
       AwardAnswer();
       ShowQuestion();
@@ -225,49 +180,65 @@ void TForm1::ShowQuestion() {
   st.PreDrawnMarkLine = st.QuestionIndex + 1;
 }
 
-void TForm1::giveBackPreDrawn() {
-  UsedMarks.set(st.PreDrawnMarkLine, "a");
-  saveUsedMarks();
-}
+void MainWindow::giveBackPreDrawn() { usedQuestions.giveBack(); }
 
 // ---- Panel modes -----------------------------------------------------------------------------
 
-bool TForm1::inStartPanel() const {
-  return Taip.caption == core::cp("Pradėti žaidimą") || Taip.caption == "Pradeti zaidima";
+// The panel and its words stand at one place per mode; hidden parts are placed too, so that
+// showing them later needs no further placing.
+void MainWindow::placePanel(model::PanelMode mode) {
+  panelMode_ = mode;
+  switch (mode) {
+    case model::PanelMode::Start:
+      panel.setPos(150, 375);
+      break;
+    case model::PanelMode::Confirm:
+      panel.setPos(panel.left, 280);
+      break;
+    case model::PanelMode::Level:
+      panel.setPos(panel.left, questionLabel.top - 10);
+      break;
+  }
+  panelText.setPos(panel.left + 24, panel.top + 16);
+  panelButtonFrame.setPos(panel.left + 132, panel.top + 46);
+  if (mode == model::PanelMode::Confirm) {
+    yesLabel.setPos(panel.left + 150, panel.top + 48);
+    noLabel.setPos(panel.left + 199, panel.top + 48);
+  } else {
+    yesLabel.setPos(panel.left + 145, panel.top + 48);
+  }
 }
-bool TForm1::inConfirmPanel() const { return Lentele.top == 280; }
-bool TForm1::inLevelPanel() const { return Lentele.top == kls.top - 10; }
 
-std::string TForm1::confirmationPhrase() {
+std::string MainWindow::confirmationPhrase() {
   const int r = g.randomBelow(ConfirmPhrases.count() - 1);
   std::string phrase = ConfirmPhrases.get(1 + r);
   if (phrase.empty()) phrase = core::cp("Ar tikrai norite pasirinkti šį atsakymą?");
   return phrase;
 }
 
-void TForm1::showAnswer(int n, bool on) {
-  ui::Control* labels[3] = {&ats1, &Ats2, &Ats3};
-  ui::Control* pictures[3] = {&Atsakymas1, &Atsakymas2, &Atsakymas3};
+void MainWindow::showAnswer(int n, bool on) {
+  ui::Control* labels[3] = {&answerLabel1, &answerLabel2, &answerLabel3};
+  ui::Control* pictures[3] = {&answerPicture1, &answerPicture2, &answerPicture3};
   if (n < 1 || n > 3) return;
   labels[n - 1]->visible = on;
   pictures[n - 1]->visible = on;
 }
 
-bool TForm1::answerShown(int n) const {
-  const ui::Control* labels[3] = {&ats1, &Ats2, &Ats3};
+bool MainWindow::answerShown(int n) const {
+  const ui::Control* labels[3] = {&answerLabel1, &answerLabel2, &answerLabel3};
   return n >= 1 && n <= 3 && labels[n - 1]->visible;
 }
 
-void TForm1::SetUpGameScreen() {
-  setPlayText(Zodis, core::cp("Pirmas lygis. Atsakę į vieną klausimą pereisite į sekantį lygį."));
-  grizti.visible = true;
-  taskaj.visible = true;
+void MainWindow::SetUpGameScreen() {
+  setPlayText(panelText, core::cp("Pirmas lygis. Atsakę į vieną klausimą pereisite į sekantį lygį."));
+  backLabel.visible = true;
+  scorePicture.visible = true;
   if (!st.RestoringGame) {
     st.Help1Left = 3;
     st.RoundPoints = 0;
     st.TotalScore = (st.Cycle - 1) * core::kCyclePoints;
   }
-  liko1.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
+  removeHelpCount.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
   const int level = core::LevelOfStep(st.PointStep);
   const std::string bankPath = g.path(levelFile(level));
   if (!core::fileExists(bankPath)) g.fatal(core::MissingLevelFileMessage(bankPath));
@@ -277,18 +248,12 @@ void TForm1::SetUpGameScreen() {
   if (core::fileExists(phrases)) ConfirmPhrases.loadFromFile(phrases);
   st.UsedFileName = usedFile(level);
   loadUsedMarks("\\" + st.UsedFileName);
-  PadUsedMarks();
-  CheckUsedMarks();
+  usedQuestions.pad();
+  usedQuestions.check();
   if (!st.RestoringGame) DrawNextQuestion();
-  if (st.RestoringGame) {
-    // The continued question counts as asked from now on.
-    if (UsedMarks.get(st.QuestionIndex + 1) != "b" && st.QuestionIndex + 1 < UsedMarks.count()) {
-      UsedMarks.set(st.QuestionIndex + 1, "b");
-      ++st.UsedCount;
-    }
-  }
-  for (ui::Label* l : {&kls, &ats1, &Ats2, &Ats3}) l->font.colour = BaseTextColour;
-  for (int k = 1; k <= 7; ++k) tsk[k]->font.colour = kLadderColour;
+  if (st.RestoringGame) usedQuestions.markAsked(st.QuestionIndex);
+  for (ui::Label* l : {&questionLabel, &answerLabel1, &answerLabel2, &answerLabel3}) l->font.colour = BaseTextColour;
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->font.colour = kLadderColour;
   AwardAnswer();
   ShowQuestion();
   if (!st.RestoringGame) {
@@ -298,43 +263,41 @@ void TForm1::SetUpGameScreen() {
   }
   // Layout.
   Logo.setPos(131, 89);
-  Lentele.setPos(150, 375);
-  Zodis.setPos(Lentele.left + 24, Lentele.top + 16);
-  Taip.setPos(Lentele.left + 145, Lentele.top + 48);
-  Shape.setPos(Lentele.left + 132, Lentele.top + 46);
-  Shape.brush = g.ButtonColour();
-  Label9.visible = true;
-  Zodis.visible = true;
-  Shape.visible = true;
+  placePanel(model::PanelMode::Start);
+  panelButtonFrame.brush = g.ButtonColour();
+  scoreLabel.visible = true;
+  panelText.visible = true;
+  panelButtonFrame.visible = true;
   if (!st.RestoringGame) {
-    Lentele.visible = true;
-    Taip.visible = true;
+    panel.visible = true;
+    yesLabel.visible = true;
   }
-  setPlayText(Taip, core::cp("Pradėti žaidimą"));
-  for (int k = 1; k <= 6; ++k) b[k]->visible = false;
-  for (int k = 2; k <= 7; ++k) menu[k]->visible = false;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&aa22, &aa33, &sk_view, &Label1, &inetas})
+  setPlayText(yesLabel, core::cp("Pradėti žaidimą"));
+  for (int k = 1; k <= 6; ++k) menuButtons[k]->visible = false;
+  for (int k = 2; k <= 7; ++k) menuLabels[k]->visible = false;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&madeByLabel, &siteLabel, &questionCountLabel, &mailLabel,
+                                                            &internetResultsLabel})
     c->visible = false;
-  pagalbos.setPos(10, taskai.top);
-  pagalbos.visible = true;
-  p1.setPos(pagalbos.left + 20, pagalbos.top + 40);
-  p11.setPos(pagalbos.left + 20, pagalbos.top + 40);
-  p2.setPos(pagalbos.left + 20, pagalbos.top + 90);
-  p22.setPos(pagalbos.left + 20, pagalbos.top + 90);
-  liko1.setPos(p1.left + 15, p1.top + 26);
-  liko2.setPos(p1.left + 10, p2.top + 20);
-  taskai.visible = true;
-  for (int k = 1; k <= 7; ++k) tsk[k]->visible = true;
-  Atsakymas2.setPicture(Atsakymas1.picture);
-  Atsakymas3.setPicture(Atsakymas1.picture);
-  Klausimas.setPos(45, 380);
-  Atsakymas1.setPos(65, 424);
-  Atsakymas2.setPos(327, 424);
-  Atsakymas3.setPos(190, 448);
-  kls.setPos(Klausimas.left, Klausimas.top + 13);
-  if (Klausimas.width > 0) kls.width = Klausimas.width;
-  ui::Image* pics[3] = {&Atsakymas1, &Atsakymas2, &Atsakymas3};
-  ui::Label* labs[3] = {&ats1, &Ats2, &Ats3};
+  helpsPicture.setPos(10, ladderPicture.top);
+  helpsPicture.visible = true;
+  removeHelp.setPos(helpsPicture.left + 20, helpsPicture.top + 40);
+  removeHelpLit.setPos(helpsPicture.left + 20, helpsPicture.top + 40);
+  skipHelp.setPos(helpsPicture.left + 20, helpsPicture.top + 90);
+  skipHelpLit.setPos(helpsPicture.left + 20, helpsPicture.top + 90);
+  removeHelpCount.setPos(removeHelp.left + 15, removeHelp.top + 26);
+  skipHelpCount.setPos(removeHelp.left + 10, skipHelp.top + 20);
+  ladderPicture.visible = true;
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->visible = true;
+  answerPicture2.setPicture(answerPicture1.picture);
+  answerPicture3.setPicture(answerPicture1.picture);
+  questionPicture.setPos(45, 380);
+  answerPicture1.setPos(65, 424);
+  answerPicture2.setPos(327, 424);
+  answerPicture3.setPos(190, 448);
+  questionLabel.setPos(questionPicture.left, questionPicture.top + 13);
+  if (questionPicture.width > 0) questionLabel.width = questionPicture.width;
+  ui::Image* pics[3] = {&answerPicture1, &answerPicture2, &answerPicture3};
+  ui::Label* labs[3] = {&answerLabel1, &answerLabel2, &answerLabel3};
   for (int i = 0; i < 3; ++i) {
     labs[i]->setPos(pics[i]->left, pics[i]->top + 4);
     if (pics[i]->width > 0) labs[i]->width = pics[i]->width;
@@ -343,62 +306,58 @@ void TForm1::SetUpGameScreen() {
   st.RestoringGame = 0;
 }
 
-void TForm1::PrepareConfirmPanel() {
+void MainWindow::PrepareConfirmPanel() {
   if (!inStartPanel()) return;
-  saugot.visible = true;
-  Lentele.setPos(Lentele.left, 280);
-  Zodis.top = Lentele.top + 16;
-  Taip.setPos(Lentele.left + 150, Lentele.top + 48);
-  Ne.setPos(Lentele.left + 199, Lentele.top + 48);
-  Shape.visible = false;
-  setPlayText(Zodis, confirmationPhrase());
-  Klausimas.visible = true;
-  kls.visible = true;
-  setPlayText(Taip, "Taip");
-  Taip.visible = false;
-  Shape.visible = false;
-  Lentele.visible = false;
-  Zodis.visible = false;
+  saveLabel.visible = true;
+  placePanel(model::PanelMode::Confirm);
+  panelButtonFrame.visible = false;
+  setPlayText(panelText, confirmationPhrase());
+  questionPicture.visible = true;
+  questionLabel.visible = true;
+  setPlayText(yesLabel, "Taip");
+  yesLabel.visible = false;
+  panelButtonFrame.visible = false;
+  panel.visible = false;
+  panelText.visible = false;
   if (!st.RestorePending && !st.RestoringGame) {
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&p1, &p2, &liko1, &liko2}) c->visible = true;
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &removeHelpCount, &skipHelpCount})
+      c->visible = true;
+    st.Help2Left = 1;
     for (int n = 1; n <= 3; ++n) showAnswer(n, true);
   }
 }
 
-void TForm1::ShowConfirmPanel() {
-  Lentele.visible = true;
-  Zodis.font.colour = BaseTextColour;
-  Zodis.visible = true;
-  Taip.visible = true;
-  Ne.visible = true;
+void MainWindow::ShowConfirmPanel() {
+  panel.visible = true;
+  panelText.font.colour = BaseTextColour;
+  panelText.visible = true;
+  yesLabel.visible = true;
+  noLabel.visible = true;
 }
 
-void TForm1::ShowLevelPanel() {
-  Zodis.top = Lentele.top + 16;
-  Taip.top = Lentele.top + 48;
-  Shape.top = Lentele.top + 46;
-  Taip.left = Lentele.left + 145;
-  Shape.left = Lentele.left + 132;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&Lentele, &Zodis, &Taip, &Shape}) c->visible = true;
-  kls.visible = false;
-  Klausimas.visible = false;
+void MainWindow::ShowLevelPanel() {
+  placePanel(model::PanelMode::Level);
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &panelText, &yesLabel, &panelButtonFrame})
+    c->visible = true;
+  questionLabel.visible = false;
+  questionPicture.visible = false;
   for (int n = 1; n <= 3; ++n) showAnswer(n, false);
 }
 
-void TForm1::ShowAnswerResult() {
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&Taip, &Shape, &Ne, &Zodis, &Lentele})
+void MainWindow::ShowAnswerResult() {
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&yesLabel, &panelButtonFrame, &noLabel, &panelText, &panel})
     c->visible = false;
   ResetHover();
   if (st.ChosenAnswer == st.CorrectAnswer) {
-    tBit.visible = true;
-    laikyt.setInterval(1800);
+    rightBanner.visible = true;
+    bannerTimer.setInterval(1800);
   } else {
-    nBit.visible = true;
-    laikyt.setInterval(3000);
+    wrongBanner.visible = true;
+    bannerTimer.setInterval(3000);
   }
 }
 
-void TForm1::AfterCorrectAnswer() {
+void MainWindow::AfterCorrectAnswer() {
   AwardAnswer();
   const int level = core::LevelOfStep(st.PointStep);
   if (st.RoundPoints != core::kLevelCompletion[level]) ShowQuestion();
@@ -407,7 +366,7 @@ void TForm1::AfterCorrectAnswer() {
     if (!answerShown(n)) showAnswer(n, true);
 }
 
-void TForm1::AdvanceLevel() {
+void MainWindow::AdvanceLevel() {
   static const char* const messages[8] = {
       "",
       "",
@@ -417,20 +376,19 @@ void TForm1::AdvanceLevel() {
       "Nuostabu! Jūs pereinate į penktą lygį. Jame penki klausimai.",
       "Puiku! Jūs pereinate į šeštą lygį. Jame šeši klausimai.",
       "Vau! Jūs pereinate į paskutinį lygį. Jame septyni klausimai. Sėkmes!"};
-  for (int n = 2; n <= 7; ++n) {
-    if (st.RoundPoints != core::kLevelCompletion[n - 1] || !inConfirmPanel()) continue;
-    Lentele.top = kls.top - 10;
-    if (!UsedMarks.get(st.PreDrawnMarkLine).empty()) giveBackPreDrawn();
+  if (const int n = model::LevelOpened(st); n != 0 && inConfirmPanel()) {
+    placePanel(model::PanelMode::Level);
+    if (!usedQuestions.marks().get(st.PreDrawnMarkLine).empty()) giveBackPreDrawn();
     st.UsedFileName = usedFile(n);
     LoadLevelBank(g.path(levelFile(n)));
     CheckLevelBank(n);
     loadUsedMarks("\\" + st.UsedFileName);
-    PadUsedMarks();
-    setPlayText(Zodis, core::cp(messages[n]));
-    setPlayText(Taip, core::cp("Tęsti žaidimą"));
+    usedQuestions.pad();
+    setPlayText(panelText, core::cp(messages[n]));
+    setPlayText(yesLabel, core::cp("Tęsti žaidimą"));
     ShowLevelPanel();
     st.UsedCount = 0;
-    CheckUsedMarks();
+    usedQuestions.check();
     DrawAtLevelStart();
     AwardAnswer();
     ShowQuestion();
@@ -439,55 +397,52 @@ void TForm1::AdvanceLevel() {
     showTotal();
   }
   if (st.RoundPoints == core::kCyclePoints && inConfirmPanel()) {
-    Lentele.top = kls.top - 10;
+    placePanel(model::PanelMode::Level);
     saveUsedMarks();
-    PadUsedMarks();
-    tsk[7]->font.colour = ui::clSilver;
-    tsk[6]->font.colour = kLadderColour;
+    usedQuestions.pad();
+    ladderLabels[7]->font.colour = ui::clSilver;
+    ladderLabels[6]->font.colour = kLadderColour;
     showTotal();
   }
 }
 
-bool TForm1::SkipHelpAbsorbs() {
-  if (!SkipHelpAvailable()) return false;
-  p2.visible = false;
-  liko2.visible = false;
-  p22.visible = false;
+void MainWindow::tellSecondChance() {
+  skipHelp.visible = false;
+  skipHelpCount.visible = false;
+  skipHelpLit.visible = false;
   showAnswer(st.ChosenAnswer, false);
-  g.promtas->centreOver(*this);
-  g.promtas->showModal();
+  g.notice->centreOver(*this);
+  g.notice->showModal();
   giveBackPreDrawn();
-  return true;
 }
 
-void TForm1::AfterWrongAnswer() {
-  if (SkipHelpAbsorbs()) return;
-  ui::Label* labels[3] = {&ats1, &Ats2, &Ats3};
+void MainWindow::tellWrongAnswer() {
+  ui::Label* labels[3] = {&answerLabel1, &answerLabel2, &answerLabel3};
   const std::string correctText =
       st.CorrectAnswer >= 1 && st.CorrectAnswer <= 3 ? labels[st.CorrectAnswer - 1]->caption : std::string();
   // The game-over texts stay as they are, also with the Lithuanian letters off.
-  kls.setCaption(core::cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: ") +
-                 std::to_string(st.TotalScore) + core::cp(". Ar norite pradėti žaidimą iš naujo?"));
-  saugot.visible = false;
+  questionLabel.setCaption(core::cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: ") +
+                           std::to_string(st.TotalScore) + core::cp(". Ar norite pradėti žaidimą iš naujo?"));
+  saveLabel.visible = false;
   giveBackPreDrawn();
   showAnswer(3, false);
   showAnswer(1, true);
   showAnswer(2, true);
-  ats1.setCaption("Taip");
-  Ats2.setCaption("Ne");
-  st.GameOver = 1;
-  g.promtas->showWith(core::cp("Neteisingai. Teisingas atsakymas buvo: ") + correctText + ".", "Gerai");
-  g.best->CheckBestResult();
-  st.Cycle = 1;
-  g.promtas->restoreStandingTexts();
+  answerLabel1.setCaption("Taip");
+  answerLabel2.setCaption("Ne");
+  g.notice->showWith(core::cp("Neteisingai. Teisingas atsakymas buvo: ") + correctText + ".", "Gerai");
 }
 
-void TForm1::StartNewGame() {
+void MainWindow::AfterWrongAnswer() {
+  if (model::AnswerWrong(st, *this) == model::Verdict::Lost) g.notice->restoreStandingTexts();
+}
+
+void MainWindow::StartNewGame() {
   st.GameOver = 0;
-  Label9.setCaption("0");
-  for (int k = 1; k <= 7; ++k) tsk[k]->font.colour = kLadderColour;
-  liko1.visible = true;
-  liko2.visible = true;
+  scoreLabel.setCaption("0");
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->font.colour = kLadderColour;
+  removeHelpCount.visible = true;
+  skipHelpCount.visible = true;
   st.PointStep = 1;
   st.RoundPoints = 0;
   if (st.Cycle == 1) st.TotalScore = 0;
@@ -497,50 +452,53 @@ void TForm1::StartNewGame() {
   loadUsedMarks("\\" + usedFile(1));
   st.UsedFileName = usedFile(1);
   // The marks file may be shorter than the bank (new questions): pad it as a level load does.
-  PadUsedMarks();
-  CheckUsedMarks();
+  usedQuestions.pad();
+  usedQuestions.check();
   DrawNextQuestion();
   AwardAnswer();
   st.RoundPoints = 0;
   if (st.Cycle == 1) st.TotalScore = 0;
   showTotal();
   ShowQuestion();
-  Lentele.visible = false;
+  panel.visible = false;
   // A panel left in the level position by a finished cycle goes back to the confirm position,
   // or the new game's answers would be confirmed on a misplaced panel.
   if (!inConfirmPanel()) {
-    Lentele.top = 280;
-    Zodis.top = Lentele.top + 16;
-    Taip.setPos(Lentele.left + 150, Lentele.top + 48);
-    Ne.setPos(Lentele.left + 199, Lentele.top + 48);
-    Shape.visible = false;
+    placePanel(model::PanelMode::Confirm);
+    panelButtonFrame.visible = false;
   }
   st.Help1Left = 3;
-  liko1.setCaption("liko: 3");
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&p1, &p2, &Klausimas, &kls, &saugot}) c->visible = true;
+  st.Help2Left = 1;
+  removeHelpCount.setCaption("liko: 3");
+  for (ui::Control* c :
+       std::initializer_list<ui::Control*>{&removeHelp, &skipHelp, &questionPicture, &questionLabel, &saveLabel})
+    c->visible = true;
   for (int n = 1; n <= 3; ++n) showAnswer(n, true);
-  finish.visible = false;
-  pernaujas.visible = false;
+  cycleDonePicture.visible = false;
+  playAgainButton.visible = false;
 }
 
-void TForm1::hideGameScreen() {
+void MainWindow::hideGameScreen() {
   for (ui::Control* c : std::initializer_list<ui::Control*>{
-           &nBit, &tBit, &finish, &pernaujas, &grizti, &saugot, &Label9, &taskaj, &pagalbos, &p1, &p11, &p2, &p22,
-           &liko1, &liko2, &taskai, &Klausimas, &kls, &Atsakymas1, &Atsakymas2, &Atsakymas3, &ats1, &Ats2,
-           &Ats3, &Lentele, &Zodis, &Taip, &Ne, &Shape})
+           &wrongBanner,    &rightBanner,     &cycleDonePicture, &playAgainButton, &backLabel,       &saveLabel,
+           &scoreLabel,     &scorePicture,    &helpsPicture,     &removeHelp,      &removeHelpLit,   &skipHelp,
+           &skipHelpLit,    &removeHelpCount, &skipHelpCount,    &ladderPicture,   &questionPicture, &questionLabel,
+           &answerPicture1, &answerPicture2,  &answerPicture3,   &answerLabel1,    &answerLabel2,    &answerLabel3,
+           &panel,          &panelText,       &yesLabel,         &noLabel,         &panelButtonFrame})
     c->visible = false;
-  for (int k = 1; k <= 7; ++k) tsk[k]->visible = false;
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->visible = false;
 }
 
-void TForm1::ShowMenuScreen() {
+void MainWindow::ShowMenuScreen() {
   st.GameOver = 0;
   st.ContinuedGame = 0;
   Logo.setPos(16, 112);
   st.Cycle = 1;
   hideGameScreen();
-  for (int k = 1; k <= 6; ++k) b[k]->visible = true;
-  for (int k = 2; k <= 7; ++k) menu[k]->visible = true;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&aa22, &aa33, &sk_view, &Label1, &inetas})
+  for (int k = 1; k <= 6; ++k) menuButtons[k]->visible = true;
+  for (int k = 2; k <= 7; ++k) menuLabels[k]->visible = true;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&madeByLabel, &siteLabel, &questionCountLabel, &mailLabel,
+                                                            &internetResultsLabel})
     c->visible = true;
   st.RoundPoints = 0;
   st.TotalScore = 0;
@@ -548,7 +506,7 @@ void TForm1::ShowMenuScreen() {
   if (g.cfg.AlphaBlendOn == 1) g.splash->Timer1.setInterval(kAnimationInterval);
 }
 
-void TForm1::goToMenu() {
+void MainWindow::goToMenu() {
   if (g.cfg.AlphaBlendOn == 1) {
     BeginCurtain();
   } else {
@@ -558,16 +516,16 @@ void TForm1::goToMenu() {
 
 // ---- Curtain ---------------------------------------------------------------------------------
 
-void TForm1::BeginCurtain() {
-  TSplash& s = *g.splash;
+void MainWindow::BeginCurtain() {
+  SplashWindow& s = *g.splash;
   s.alphaBlend = true;
   s.alphaBlendValue = 0;
   s.show();
-  spstart.setInterval(kAnimationInterval);
+  curtainTimer.setInterval(kAnimationInterval);
 }
 
-void TForm1::PrimeCurtain() {
-  TSplash& s = *g.splash;
+void MainWindow::PrimeCurtain() {
+  SplashWindow& s = *g.splash;
   s.alphaBlend = true;
   s.alphaBlendValue = 1;
   s.show();
@@ -576,20 +534,20 @@ void TForm1::PrimeCurtain() {
   s.alphaBlendValue = 255;
 }
 
-void TForm1::spstartTimer() {
-  TSplash& s = *g.splash;
+void MainWindow::curtainTimerFired() {
+  SplashWindow& s = *g.splash;
   s.alphaBlend = true;
   if (s.alphaBlendValue < 220) {
     if (!s.visible()) s.show();
     s.alphaBlendValue = static_cast<std::uint8_t>(s.alphaBlendValue + 30);
     return;
   }
-  spstart.setInterval(0);
+  curtainTimer.setInterval(0);
   s.alphaBlendValue = 255;
   s.Timer1.setInterval(30);
-  if (b1.visible) {
+  if (menuButton1.visible) {
     SetUpGameScreen();
-    if (p2.visible) liko2.visible = true;
+    if (skipHelp.visible) skipHelpCount.visible = true;
     st.RestorePending = 0;
   } else {
     ShowMenuScreen();
@@ -598,7 +556,7 @@ void TForm1::spstartTimer() {
 
 // ---- Handlers --------------------------------------------------------------------------------
 
-void TForm1::Label2Click() {
+void MainWindow::startClick() {
   if (g.cfg.AlphaBlendOn == 1) {
     BeginCurtain();
   } else {
@@ -606,14 +564,14 @@ void TForm1::Label2Click() {
     st.RestorePending = 0;
     st.RestoringGame = 0;
   }
-  if (p2.visible) liko2.visible = true;
+  if (skipHelp.visible) skipHelpCount.visible = true;
 }
 
-void TForm1::answerClick(int n) {
-  if (Lentele.visible) return;
-  setPlayText(Zodis, confirmationPhrase());
-  nBit.visible = false;
-  tBit.visible = false;
+void MainWindow::answerClick(int n) {
+  if (panel.visible) return;
+  setPlayText(panelText, confirmationPhrase());
+  wrongBanner.visible = false;
+  rightBanner.visible = false;
   if (n == 1 && st.GameOver == 1) {
     st.ContinuedGame = 0;
     StartNewGame();
@@ -629,10 +587,10 @@ void TForm1::answerClick(int n) {
   ShowConfirmPanel();
 }
 
-void TForm1::TaipClick() {
+void MainWindow::yesClick() {
   ResetHover();
-  if (ats1.visible || (!inStartPanel() && !inLevelPanel())) {
-    if (st.ChosenAnswer == st.CorrectAnswer) {
+  if (answerLabel1.visible || (!inStartPanel() && !inLevelPanel())) {
+    if (model::JudgeAnswer(st) == model::Verdict::Right) {
       ShowAnswerResult();
       AfterCorrectAnswer();
       AdvanceLevel();
@@ -644,41 +602,40 @@ void TForm1::TaipClick() {
   }
   PrepareConfirmPanel();
   if (inLevelPanel()) {
-    Lentele.top = 280;
-    Zodis.top = 296;
-    Taip.setPos(Lentele.left + 150, 328);
-    Shape.setPos(Lentele.left + 132, 326);
-    setPlayText(Zodis, confirmationPhrase());
-    setPlayText(Taip, "Taip");
-    for (ui::Control* c : std::initializer_list<ui::Control*>{&Lentele, &Zodis, &Taip, &Shape}) c->visible = false;
-    kls.visible = true;
-    Klausimas.visible = true;
+    placePanel(model::PanelMode::Confirm);
+    setPlayText(panelText, confirmationPhrase());
+    setPlayText(yesLabel, "Taip");
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &panelText, &yesLabel, &panelButtonFrame})
+      c->visible = false;
+    questionLabel.visible = true;
+    questionPicture.visible = true;
     for (int n = 1; n <= 3; ++n) showAnswer(n, true);
   }
 }
 
-void TForm1::NeClick() {
-  Ne.font.colour = BaseTextColour;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&Lentele, &Taip, &Ne, &Zodis}) c->visible = false;
+void MainWindow::noClick() {
+  noLabel.font.colour = BaseTextColour;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&panel, &yesLabel, &noLabel, &panelText})
+    c->visible = false;
   ResetHover();
 }
 
-void TForm1::laikytTimer() {
-  if (nBit.visible) {
-    nBit.visible = false;
+void MainWindow::bannerTimerFired() {
+  if (wrongBanner.visible) {
+    wrongBanner.visible = false;
   } else {
-    tBit.visible = false;
+    rightBanner.visible = false;
   }
-  laikyt.setInterval(0);
+  bannerTimer.setInterval(0);
 }
 
-void TForm1::pernaujasClick() {
+void MainWindow::playAgainClick() {
   st.Cycle = 1;
   st.ContinuedGame = 0;
   StartNewGame();
 }
 
-void TForm1::Label13Click() {
+void MainWindow::backClick() {
   giveBackPreDrawn();
   st.ContinuedGame = 0;
   goToMenu();
@@ -686,49 +643,33 @@ void TForm1::Label13Click() {
 
 // ---- Helps -----------------------------------------------------------------------------------
 
-void TForm1::p11Click() {
+model::ShownAnswers MainWindow::shownAnswers() const { return {answerShown(1), answerShown(2), answerShown(3)}; }
+
+void MainWindow::removeHelpClick() {
+  int pick = 0;
   try {
-    core::RequireIntact(st.Help1Left);
+    pick = model::UseRemoveAnswerHelp(st, shownAnswers());
   } catch (const core::TamperDetected& e) {
     g.fatal(e.what());
   }
-  for (;;) {
-    int hidden = 0;
-    for (int n = 1; n <= 3; ++n)
-      if (!answerShown(n)) ++hidden;
-    if (hidden >= 2) return;
-    int pick;
-    const int last = st.Help1LastPick;
-    switch (st.CorrectAnswer) {
-      case 1: pick = last == 2 ? 3 : 2; break;
-      case 2: pick = last == 1 ? 3 : 1; break;
-      default: pick = last == 1 ? 2 : 1; break;
-    }
-    st.Help1LastPick = pick;
-    ui::Image* pictures[3] = {&Atsakymas1, &Atsakymas2, &Atsakymas3};
-    if (!pictures[pick - 1]->visible) continue;
-    showAnswer(pick, false);
-    st.Help1Left -= 1;
-    liko1.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
-    if (st.Help1Left == 0) {
-      liko1.visible = false;
-      p11.visible = false;
-      p1.visible = false;
-    }
-    return;
+  if (pick == 0) return;
+  showAnswer(pick, false);
+  removeHelpCount.setCaption("liko: " + std::to_string(static_cast<int>(st.Help1Left)));
+  if (!model::RemoveAnswerHelpLeft(st)) {
+    removeHelpCount.visible = false;
+    removeHelpLit.visible = false;
+    removeHelp.visible = false;
   }
 }
 
-void TForm1::p22Click() {
-  int shown = 0;
+void MainWindow::skipHelpClick() {
+  const model::ShownAnswers hides = model::UseSkipHelp(st, shownAnswers());
+  if (hides == model::ShownAnswers{}) return;
   for (int n = 1; n <= 3; ++n)
-    if (answerShown(n)) ++shown;
-  if (shown < 2) return;
-  for (int n = 1; n <= 3; ++n)
-    if (n != st.CorrectAnswer) showAnswer(n, false);
-  p22.visible = false;
-  p2.visible = false;
-  liko2.visible = false;
+    if (hides[static_cast<std::size_t>(n - 1)]) showAnswer(n, false);
+  skipHelpLit.visible = false;
+  skipHelp.visible = false;
+  skipHelpCount.visible = false;
 }
 
 }  // namespace game

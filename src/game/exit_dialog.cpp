@@ -11,7 +11,7 @@ namespace {
 constexpr ui::Colour kQuestionText = ui::rgb(221, 221, 221);
 }
 
-Tiseit::Tiseit(Game& game)
+ExitDialog::ExitDialog(Game& game)
     : GameDialog(game, "iseit", 377, 209, " [?] ProtoVartija"),
       Memo1(add<ui::Memo>("Memo1")),
       Label2(addLabel(*this, "Label2", game.addresses.GameSiteAddress, 216, 118, ui::rgb(196, 196, 196))),
@@ -33,42 +33,42 @@ Tiseit::Tiseit(Game& game)
                  core::cp("Daugiau aplinkų (skins) ieškokite žaidimo svetainėje."),
                  core::cp("ProtoVartijos atnaujinimų ieškokite svetainėje:")};
   Label2.cursor = ui::Cursor::Hand;
-  Label2.onClick = [this] { g.form1->OpenWebSite(); };
+  Label2.onClick = [this] { g.mainWindow->OpenWebSite(); };
   onShow = [this] {
     paintFrame();
     Shape3.brush = g.TableColour();
     Memo1.background = g.TableColour();
     for (Button* b : {&yes, &no, &save}) b->shape.brush = g.ButtonColour();
     if (!placed_) {
-      centreOver(*g.form1);
+      centreOver(*g.mainWindow);
       placed_ = true;
     }
   };
-  onActivate = [this] { save.show(g.form1->saugot.visible); };
+  onActivate = [this] { save.show(g.mainWindow->saveLabel.visible); };
   Label4.onClick = [this] { TaipClick(); };
   Label5.onClick = [this] { hide(); };
-  Label6.onClick = [this] { g.form1->saugotClick(); };
+  Label6.onClick = [this] { g.mainWindow->saveClick(); };
   onKeyUp = [this](int vk) { FormKeyUp(vk); };
   onKeyPress = [this](char& ch) { FormKeyPress(ch); };
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Shape3}) dragBy(*c);
 }
 
-void Tiseit::TaipClick() {
-  TForm1& f = *g.form1;
+void ExitDialog::TaipClick() {
+  MainWindow& f = *g.mainWindow;
   // On the game screen the question drawn in advance was never asked.
-  if (!f.Label2.visible) f.giveBackPreDrawn();
+  if (!f.startLabel.visible) f.giveBackPreDrawn();
   for (const std::string& font : core::kGameFonts) platform::removeFont(g.path(font));
   throw ui::ProgramEnd{0};
 }
 
-void Tiseit::FormKeyUp(int vk) {
+void ExitDialog::FormKeyUp(int vk) {
   const int key = vk & 0xFF;
   const auto& k = g.cfg.KeyCodes;
   if (k[3] != 0 && key == k[3]) throw ui::ProgramEnd{0};
   if (k[4] != 0 && key == k[4]) hide();
 }
 
-void Tiseit::FormKeyPress(char ch) {
+void ExitDialog::FormKeyPress(char ch) {
   if (ch == 't') throw ui::ProgramEnd{0};
   if (ch == 'n') hide();
 }

@@ -1,13 +1,13 @@
-// Tiseit: asks before the game ends, and offers to save a game in progress first.
+// ExitDialog: asks before the game ends, and offers to save a game in progress first.
 #pragma once
 
 #include "game/dialogs.h"
 
 namespace game {
 
-class Tiseit : public GameDialog {
+class ExitDialog : public GameDialog {  // Tiseit
  public:
-  explicit Tiseit(Game& game);
+  explicit ExitDialog(Game& game);
   ui::Memo& Memo1;
   ui::Label& Label2;  // the site link
   ui::Shape& Shape3;

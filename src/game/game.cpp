@@ -56,7 +56,7 @@ Game::Game(ui::App& application, GameOptions opts)
 
 Game::~Game() {
   // The application outlives the game in tests; its boxes must not reach back into it.
-  if (app.mainWindow == form1.get()) app.mainWindow = nullptr;
+  if (app.mainWindow == mainWindow.get()) app.mainWindow = nullptr;
   app.messageBoxLook = nullptr;
 }
 
@@ -111,40 +111,40 @@ void Game::start() {
   core::removeStaleTemporaries(st.GameDir, {"game.cfg", "key.cfg", "skaityk.txt"});
   core::removeStaleTemporaries(path("\\user"));
   core::removeStaleTemporaries(path("\\svs"));
-  form1 = std::make_unique<TForm1>(*this);
-  app.mainWindow = form1.get();
+  mainWindow = std::make_unique<MainWindow>(*this);
+  app.mainWindow = mainWindow.get();
   app.messageBoxLook = [this] {
     ui::App::MessageBoxLook look;
     look.body = TableColour();
     look.button = ButtonColour();
     return look;
   };
-  form1->FormCreate();
+  mainWindow->FormCreate();
   // Before the first window is shown, so that none is seen at another size first.
-  app.setScale(cfg.Scale > 0 ? cfg.Scale : app.automaticScale(form1->width, form1->height));
-  splash = std::make_unique<TSplash>(*this);
+  app.setScale(cfg.Scale > 0 ? cfg.Scale : app.automaticScale(mainWindow->width, mainWindow->height));
+  splash = std::make_unique<SplashWindow>(*this);
   splash->FormCreate();
-  loadas = std::make_unique<TLoadas>(*this);
-  best = std::make_unique<Tbest>(*this);
-  rezultatas = std::make_unique<Trezultatas>(*this);
-  options = std::make_unique<Toptions>(*this);
-  promtas = std::make_unique<TPROMTAS>(*this);
-  iseit = std::make_unique<Tiseit>(*this);
-  form9 = std::make_unique<TForm9>(*this);
-  skin = std::make_unique<TSKIN>(*this);
-  form12 = std::make_unique<TForm12>(*this);
-  diala = std::make_unique<TDiala>(*this);
-  klavisas = std::make_unique<Tklavisas>(*this);
+  savedGames = std::make_unique<SavedGamesWindow>(*this);
+  bestResults = std::make_unique<BestResultsWindow>(*this);
+  resultEntry = std::make_unique<ResultEntryWindow>(*this);
+  options = std::make_unique<OptionsWindow>(*this);
+  notice = std::make_unique<NoticeDialog>(*this);
+  exitDialog = std::make_unique<ExitDialog>(*this);
+  exhaustedNotice = std::make_unique<QuestionsExhaustedNotice>(*this);
+  skinWindow = std::make_unique<SkinWindow>(*this);
+  credits = std::make_unique<CreditsWindow>(*this);
+  yesNo = std::make_unique<YesNoDialog>(*this);
+  keyCapture = std::make_unique<KeyCaptureWindow>(*this);
 
   const std::string readme = path("\\skaityk.txt");
   if (!core::fileExists(readme)) {
-    form1->hide();
-    options->centreOver(*form1);
+    mainWindow->hide();
+    options->centreOver(*mainWindow);
     options->showModal();
-    form1->show();
+    mainWindow->show();
   }
   try {
-    form1->ReadmeText.saveToFile(readme);
+    mainWindow->ReadmeText.saveToFile(readme);
   } catch (const core::FileError& e) {
     // A read-only game folder: the game still runs; the readme is only a courtesy.
     std::fprintf(stderr, "%s\n", core::toUtf8(e.what()).c_str());

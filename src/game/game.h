@@ -10,6 +10,7 @@
 
 #include "core/points.h"
 #include "core/skin_colours.h"
+#include "model/game_state.h"
 #include "ui/ui.h"
 
 namespace game {
@@ -18,36 +19,7 @@ namespace game {
 inline constexpr int kAnimationInterval = 20;
 inline constexpr ui::Colour kLadderColour = ui::fromColourValue(1816548);  // red 228, green 183, blue 27
 
-// The game state of one run. Names follow the game's own vocabulary so that each rule can
-// be found by the name it uses.
-struct GameState {
-  std::string GameDir;  // the game folder, no trailing separator
-  core::GuardedInt RoundPoints = 0;
-  std::int32_t TotalScore = 0;
-  int Cycle = 1;
-  std::int32_t PointStep = 1;
-  int QuestionIndex = 0;
-  int ShownQuestionIndex = 0;
-  int PreDrawnMarkLine = 0;
-  int CorrectAnswer = 0;
-  int ChosenAnswer = 0;
-  int UsedCount = 0;
-  std::string UsedFileName;  // relative, written the Windows way ("user\kls1.us")
-  core::GuardedInt Help1Left = 0;
-  int GameOver = 0;
-  int ContinuedGame = 0;
-  int RestoringGame = 0;
-  int RestorePending = 0;
-  int Redrawing = 0;
-  int SkipNextDisplay = 0;
-  int ExhaustNoticeShown = 0;
-  int Help1LastPick = 0;  // kept for the whole run
-  int DialogAnswer = 0;
-  int LowestEntryIndex = -1;
-  std::string CapturedKeyName;
-  std::string NotInTopQuestion;   // cp1257; stripped of Lithuanian letters with the captions
-  std::string NextCycleQuestion;
-};
+using model::GameState;
 
 // Settings read from game.cfg and key.cfg.
 struct Settings {
@@ -68,19 +40,19 @@ struct Addresses {
 };
 Addresses DefaultAddresses();
 
-class TForm1;
-class TSplash;
-class TLoadas;
-class Tbest;
-class Trezultatas;
-class Toptions;
-class TPROMTAS;
-class Tiseit;
-class TForm9;
-class TSKIN;
-class TForm12;
-class TDiala;
-class Tklavisas;
+class MainWindow;
+class SplashWindow;
+class SavedGamesWindow;
+class BestResultsWindow;
+class ResultEntryWindow;
+class OptionsWindow;
+class NoticeDialog;
+class ExitDialog;
+class QuestionsExhaustedNotice;
+class SkinWindow;
+class CreditsWindow;
+class YesNoDialog;
+class KeyCaptureWindow;
 
 // Opens an address or file the way the desktop does; tests replace it to record the calls.
 using Opener = std::function<void(const std::string& target)>;
@@ -130,19 +102,19 @@ class Game {
   std::string libraryPath() const;                    // the default skin's resource library
   std::string programDir;
 
-  std::unique_ptr<TForm1> form1;
-  std::unique_ptr<TSplash> splash;
-  std::unique_ptr<TLoadas> loadas;
-  std::unique_ptr<Tbest> best;
-  std::unique_ptr<Trezultatas> rezultatas;
-  std::unique_ptr<Toptions> options;
-  std::unique_ptr<TPROMTAS> promtas;
-  std::unique_ptr<Tiseit> iseit;
-  std::unique_ptr<TForm9> form9;
-  std::unique_ptr<TSKIN> skin;
-  std::unique_ptr<TForm12> form12;
-  std::unique_ptr<TDiala> diala;
-  std::unique_ptr<Tklavisas> klavisas;
+  std::unique_ptr<MainWindow> mainWindow;  // form1
+  std::unique_ptr<SplashWindow> splash;
+  std::unique_ptr<SavedGamesWindow> savedGames;    // loadas
+  std::unique_ptr<BestResultsWindow> bestResults;  // best
+  std::unique_ptr<ResultEntryWindow> resultEntry;  // rezultatas
+  std::unique_ptr<OptionsWindow> options;
+  std::unique_ptr<NoticeDialog> notice;                       // promtas
+  std::unique_ptr<ExitDialog> exitDialog;                     // iseit
+  std::unique_ptr<QuestionsExhaustedNotice> exhaustedNotice;  // form9
+  std::unique_ptr<SkinWindow> skinWindow;                     // skin
+  std::unique_ptr<CreditsWindow> credits;                     // form12
+  std::unique_ptr<YesNoDialog> yesNo;                         // diala
+  std::unique_ptr<KeyCaptureWindow> keyCapture;               // klavisas
 
  private:
   Opener opener_;

@@ -53,196 +53,202 @@ ui::Label& chromeLabel(ui::Form& f, const char* name, const char* caption, int l
 
 }  // namespace
 
-TForm1::TForm1(Game& game)
+MainWindow::MainWindow(Game& game)
     : ui::Form(game.app, "Form1"),
       g(game),
       st(game.st),
-      Shape1(addShape(*this, "Shape1", 0, 0, 640, 480)),
-      Image1(add<ui::Image>("Image1")),
+      backgroundShape(addShape(*this, "Shape1", 0, 0, 640, 480)),
+      bannerPicture(add<ui::Image>("Image1")),
       Logo(add<ui::Image>("Logo")),
-      b1(add<ui::Image>("b1")),
-      b2(add<ui::Image>("b2")),
-      b3(add<ui::Image>("b3")),
-      b4(add<ui::Image>("b4")),
-      b5(add<ui::Image>("b5")),
-      b6(add<ui::Image>("b6")),
-      Label2(menuLabel(*this, "Label2", "Pradėti žaidimą", 400, 149, 217, 19)),
-      Label3(menuLabel(*this, "Label3", "Tęsti žaidimą", 424, 180, 193, 20)),
-      Label4(menuLabel(*this, "Label4", "Geriausi rezultatai", 448, 212, 169, 20)),
-      Label5(menuLabel(*this, "Label5", "Parametrai", 472, 243, 145, 20)),
-      Label6(menuLabel(*this, "Label6", "Pagalba", 488, 275, 129, 20)),
-      Label7(menuLabel(*this, "Label7", "Apie", 504, 306, 105, 15)),
-      sk_view(addLabel(*this, "sk_view", core::cp("Klausimai: nerasta"), 19, 422, kLinkColour, 12)),
-      aa22(linkLabel(*this, "aa22", core::cp("Sukūrė ProtoVartijos komanda"), 416, 439, 201, 19,
-                     ui::Align::Right)),
-      Label1(linkLabel(*this, "Label1", "E-mail: " + game.addresses.AuthorMailAddress, 472, 422, 145, 19,
-                       ui::Align::Right)),
-      aa33(linkLabel(*this, "aa33", core::cp("ProtoVartijos svetainė: ") + game.addresses.GameSiteAddress,
-                     346, 454, 270, 13, ui::Align::Right)),
-      inetas(linkLabel(*this, "inetas", core::cp("Geriausi rezultatai internete"), 19, 454, 278, 13,
-                       ui::Align::Left)),
-      Label10(addBoxLabel(*this, "Label10", " x", 624, 0, 18, 17, ui::clSilver, false)),
-      Label11(addBoxLabel(*this, "Label11", "  _", 610, -2, 15, 13, kChromeGrey, false)),
-      Aplinka(chromeLabel(*this, "Aplinka", "Aplinka", 576, 3)),
-      grizti(chromeLabel(*this, "grizti", "Grįžti", 496, 3)),
-      saugot(chromeLabel(*this, "saugot", "Išsaugoti", 528, 3)),
-      taskai(add<ui::Image>("taskai")),
-      taskaj(add<ui::Image>("taskaj")),
-      Label9(add<ui::Label>("Label9")),
-      pagalbos(add<ui::Image>("pagalbos")),
-      p1(add<ui::Image>("p1")),
-      p11(add<ui::Image>("p11")),
-      p2(add<ui::Image>("p2")),
-      p22(add<ui::Image>("p22")),
-      liko1(addLabel(*this, "liko1", "liko: 3", 0, 0, ui::rgb(145, 148, 167))),
-      liko2(addLabel(*this, "liko2", "liko: 1", 0, 0, ui::rgb(145, 148, 167))),
-      Klausimas(add<ui::Image>("Klausimas")),
-      kls(addBoxLabel(*this, "kls", "", 45, 393, 550, 34, ui::rgb(145, 148, 167), true)),
-      Atsakymas1(add<ui::Image>("Atsakymas1")),
-      Atsakymas2(add<ui::Image>("Atsakymas2")),
-      Atsakymas3(add<ui::Image>("Atsakymas3")),
-      ats1(addBoxLabel(*this, "ats1", "", 65, 428, 250, 16, ui::rgb(145, 148, 167), false)),
-      Ats2(addBoxLabel(*this, "Ats2", "", 327, 428, 250, 16, ui::rgb(145, 148, 167), false)),
-      Ats3(addBoxLabel(*this, "Ats3", "", 190, 452, 250, 16, ui::rgb(145, 148, 167), false)),
-      finish(add<ui::Image>("finish")),
-      pernaujas(add<ui::Image>("pernaujas")),
-      Lentele(add<ui::Image>("Lentele")),
-      Shape(addShape(*this, "Shape", 282, 421, 120, 19)),
-      Zodis(addBoxLabel(*this, "Zodis", "", 174, 391, 300, 30, ui::rgb(145, 148, 167), true)),
-      Taip(addLabel(*this, "Taip", core::cp("Pradėti žaidimą"), 295, 423, ui::rgb(145, 148, 167))),
-      Ne(addLabel(*this, "Ne", "Ne", 349, 423, ui::rgb(145, 148, 167))),
-      tBit(add<ui::Image>("tBit")),
-      nBit(add<ui::Image>("nBit")),
-      L6T(game.app),
-      spstart(game.app),
-      laikyt(game.app) {
+      menuButton1(add<ui::Image>("b1")),
+      menuButton2(add<ui::Image>("b2")),
+      menuButton3(add<ui::Image>("b3")),
+      menuButton4(add<ui::Image>("b4")),
+      menuButton5(add<ui::Image>("b5")),
+      menuButton6(add<ui::Image>("b6")),
+      startLabel(menuLabel(*this, "Label2", "Pradėti žaidimą", 400, 149, 217, 19)),
+      continueLabel(menuLabel(*this, "Label3", "Tęsti žaidimą", 424, 180, 193, 20)),
+      bestResultsLabel(menuLabel(*this, "Label4", "Geriausi rezultatai", 448, 212, 169, 20)),
+      optionsLabel(menuLabel(*this, "Label5", "Parametrai", 472, 243, 145, 20)),
+      helpLabel(menuLabel(*this, "Label6", "Pagalba", 488, 275, 129, 20)),
+      aboutLabel(menuLabel(*this, "Label7", "Apie", 504, 306, 105, 15)),
+      questionCountLabel(addLabel(*this, "sk_view", core::cp("Klausimai: nerasta"), 19, 422, kLinkColour, 12)),
+      madeByLabel(
+          linkLabel(*this, "aa22", core::cp("Sukūrė ProtoVartijos komanda"), 416, 439, 201, 19, ui::Align::Right)),
+      mailLabel(linkLabel(*this, "Label1", "E-mail: " + game.addresses.AuthorMailAddress, 472, 422, 145, 19,
+                          ui::Align::Right)),
+      siteLabel(linkLabel(*this, "aa33", core::cp("ProtoVartijos svetainė: ") + game.addresses.GameSiteAddress, 346,
+                          454, 270, 13, ui::Align::Right)),
+      internetResultsLabel(
+          linkLabel(*this, "inetas", core::cp("Geriausi rezultatai internete"), 19, 454, 278, 13, ui::Align::Left)),
+      closeLabel(addBoxLabel(*this, "Label10", " x", 624, 0, 18, 17, ui::clSilver, false)),
+      minimiseLabel(addBoxLabel(*this, "Label11", "  _", 610, -2, 15, 13, kChromeGrey, false)),
+      skinLabel(chromeLabel(*this, "Aplinka", "Aplinka", 576, 3)),
+      backLabel(chromeLabel(*this, "grizti", "Grįžti", 496, 3)),
+      saveLabel(chromeLabel(*this, "saugot", "Išsaugoti", 528, 3)),
+      ladderPicture(add<ui::Image>("taskai")),
+      scorePicture(add<ui::Image>("taskaj")),
+      scoreLabel(add<ui::Label>("Label9")),
+      helpsPicture(add<ui::Image>("pagalbos")),
+      removeHelp(add<ui::Image>("p1")),
+      removeHelpLit(add<ui::Image>("p11")),
+      skipHelp(add<ui::Image>("p2")),
+      skipHelpLit(add<ui::Image>("p22")),
+      removeHelpCount(addLabel(*this, "liko1", "liko: 3", 0, 0, ui::rgb(145, 148, 167))),
+      skipHelpCount(addLabel(*this, "liko2", "liko: 1", 0, 0, ui::rgb(145, 148, 167))),
+      questionPicture(add<ui::Image>("Klausimas")),
+      questionLabel(addBoxLabel(*this, "kls", "", 45, 393, 550, 34, ui::rgb(145, 148, 167), true)),
+      answerPicture1(add<ui::Image>("Atsakymas1")),
+      answerPicture2(add<ui::Image>("Atsakymas2")),
+      answerPicture3(add<ui::Image>("Atsakymas3")),
+      answerLabel1(addBoxLabel(*this, "ats1", "", 65, 428, 250, 16, ui::rgb(145, 148, 167), false)),
+      answerLabel2(addBoxLabel(*this, "Ats2", "", 327, 428, 250, 16, ui::rgb(145, 148, 167), false)),
+      answerLabel3(addBoxLabel(*this, "Ats3", "", 190, 452, 250, 16, ui::rgb(145, 148, 167), false)),
+      cycleDonePicture(add<ui::Image>("finish")),
+      playAgainButton(add<ui::Image>("pernaujas")),
+      panel(add<ui::Image>("Lentele")),
+      panelButtonFrame(addShape(*this, "Shape", 282, 421, 120, 19)),
+      panelText(addBoxLabel(*this, "Zodis", "", 174, 391, 300, 30, ui::rgb(145, 148, 167), true)),
+      yesLabel(addLabel(*this, "Taip", core::cp("Pradėti žaidimą"), 295, 423, ui::rgb(145, 148, 167))),
+      noLabel(addLabel(*this, "Ne", "Ne", 349, 423, ui::rgb(145, 148, 167))),
+      rightBanner(add<ui::Image>("tBit")),
+      wrongBanner(add<ui::Image>("nBit")),
+      glowTimer(game.app),
+      curtainTimer(game.app),
+      bannerTimer(game.app) {
   caption = "ProtoVartija 2.04";
   width = 640;
   height = 480;
   colour = ui::clKeyGreen;
   transparentColorKey = ui::clKeyGreen;
-  Shape1.brush = g.TableColour();
+  backgroundShape.brush = g.TableColour();
   // Until a game set-up reads klausimai.txt, and when that file is missing, these phrases stand.
   ConfirmPhrases.append("klausimai");
   ConfirmPhrases.append(core::cp("Ar tai paskutinis jūsų žodis?"));
   ReadmeText = core::ReadmeText();
-  ui::Label* const ms[8] = {nullptr, nullptr, &Label2, &Label3, &Label4, &Label5, &Label6, &Label7};
-  for (int k = 0; k <= 7; ++k) menu[k] = ms[k];
-  ui::Image* const bs[7] = {nullptr, &b1, &b2, &b3, &b4, &b5, &b6};
-  for (int k = 0; k <= 6; ++k) b[k] = bs[k];
+  ui::Label* const ms[8] = {nullptr,           nullptr,       &startLabel, &continueLabel,
+                            &bestResultsLabel, &optionsLabel, &helpLabel,  &aboutLabel};
+  for (int k = 0; k <= 7; ++k) menuLabels[k] = ms[k];
+  ui::Image* const bs[7] = {nullptr,      &menuButton1, &menuButton2, &menuButton3,
+                            &menuButton4, &menuButton5, &menuButton6};
+  for (int k = 0; k <= 6; ++k) menuButtons[k] = bs[k];
   // Each menu background lies 5 pixels above its label; AlignMenuButtons sets the left edges.
-  for (int k = 1; k <= 6; ++k) b[k]->setPos(400, menu[k + 1]->top - 5);
+  for (int k = 1; k <= 6; ++k) menuButtons[k]->setPos(400, menuLabels[k + 1]->top - 5);
 
-  Label10.font.height = 12;
-  Label11.font.height = 11;
-  for (ui::Label* l : {&Label10, &Label11}) l->cursor = ui::Cursor::Hand;
+  closeLabel.font.height = 12;
+  minimiseLabel.font.height = 11;
+  for (ui::Label* l : {&closeLabel, &minimiseLabel}) l->cursor = ui::Cursor::Hand;
 
   // The score and ladder texts lie on the skin's score panel and ladder pictures.
-  Label9.font.colour = ui::rgb(228, 183, 27);
-  Label9.font.height = 13;
-  Label9.font.bold = true;
-  Label9.autoSize = false;
-  Label9.alignment = ui::Align::Right;
-  Label9.setBounds(530, 96, 88, 16);
-  Label9.setCaption("1234567");
-  tsk[0] = nullptr;
+  scoreLabel.font.colour = ui::rgb(228, 183, 27);
+  scoreLabel.font.height = 13;
+  scoreLabel.font.bold = true;
+  scoreLabel.autoSize = false;
+  scoreLabel.alignment = ui::Align::Right;
+  scoreLabel.setBounds(530, 96, 88, 16);
+  scoreLabel.setCaption("1234567");
+  ladderLabels[0] = nullptr;
   static const char* const steps[] = {"", "1", "10", "100", "1000", "10000", "100000", "1000000"};
   for (int k = 1; k <= 7; ++k) {
     auto& l = addBoxLabel(*this, "tsk" + std::to_string(k), steps[k], 550, 140 + (7 - k) * 24, 66, 14,
                           kLadderColour, false);
     l.alignment = ui::Align::Right;
     l.font.bold = true;
-    tsk[k] = &l;
+    ladderLabels[k] = &l;
   }
-  for (ui::Label* l : {&kls, &ats1, &Ats2, &Ats3, &Zodis}) l->alignment = ui::Align::Center;
-  Zodis.alignment = ui::Align::Center;
-  Taip.cursor = ui::Cursor::Hand;
-  Ne.cursor = ui::Cursor::Hand;
-  for (ui::Label* l : {&ats1, &Ats2, &Ats3}) l->cursor = ui::Cursor::Hand;
-  for (ui::Image* i : {&p11, &p22, &pernaujas}) i->cursor = ui::Cursor::Hand;
-  for (ui::Label* l : {&aa22, &Label1, &aa33, &inetas, &Label10, &Label11}) l->cursor = ui::Cursor::Hand;
+  for (ui::Label* l : {&questionLabel, &answerLabel1, &answerLabel2, &answerLabel3, &panelText})
+    l->alignment = ui::Align::Center;
+  panelText.alignment = ui::Align::Center;
+  yesLabel.cursor = ui::Cursor::Hand;
+  noLabel.cursor = ui::Cursor::Hand;
+  for (ui::Label* l : {&answerLabel1, &answerLabel2, &answerLabel3}) l->cursor = ui::Cursor::Hand;
+  for (ui::Image* i : {&removeHelpLit, &skipHelpLit, &playAgainButton}) i->cursor = ui::Cursor::Hand;
+  for (ui::Label* l : {&madeByLabel, &mailLabel, &siteLabel, &internetResultsLabel, &closeLabel, &minimiseLabel})
+    l->cursor = ui::Cursor::Hand;
 
   // Ladder, score and finish places, fitted to the default skin's pictures.
-  taskai.setPos(520, 124);
-  taskaj.setPos(500, 88);
-  finish.setPos(150, 290);
-  pernaujas.setPos(245, 410);
-  tBit.setPos(170, 290);
-  nBit.setPos(170, 290);
+  ladderPicture.setPos(520, 124);
+  scorePicture.setPos(500, 88);
+  cycleDonePicture.setPos(150, 290);
+  playAgainButton.setPos(245, 410);
+  rightBanner.setPos(170, 290);
+  wrongBanner.setPos(170, 290);
   Logo.setPos(16, 112);
-  Lentele.setPos(150, 375);
+  panel.setPos(150, 375);
 
   // Everything of the game screen starts hidden; the menu shows.
   for (ui::Control* c : std::initializer_list<ui::Control*>{
-           &grizti, &saugot, &taskai, &taskaj, &Label9, &pagalbos, &p1, &p11, &p2, &p22, &liko1, &liko2,
-           &Klausimas, &kls, &Atsakymas1, &Atsakymas2, &Atsakymas3, &ats1, &Ats2, &Ats3, &finish,
-           &pernaujas, &Lentele, &Shape, &Zodis, &Taip, &Ne, &tBit, &nBit})
+           &backLabel,       &saveLabel,     &ladderPicture,    &scorePicture,    &scoreLabel,      &helpsPicture,
+           &removeHelp,      &removeHelpLit, &skipHelp,         &skipHelpLit,     &removeHelpCount, &skipHelpCount,
+           &questionPicture, &questionLabel, &answerPicture1,   &answerPicture2,  &answerPicture3,  &answerLabel1,
+           &answerLabel2,    &answerLabel3,  &cycleDonePicture, &playAgainButton, &panel,           &panelButtonFrame,
+           &panelText,       &yesLabel,      &noLabel,          &rightBanner,     &wrongBanner})
     c->visible = false;
-  for (int k = 1; k <= 7; ++k) tsk[k]->visible = false;
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->visible = false;
 
   wireHandlers();
 }
 
-void TForm1::wireHandlers() {
+void MainWindow::wireHandlers() {
   for (int k = 2; k <= 7; ++k) {
-    ui::Label* l = menu[k];
+    ui::Label* l = menuLabels[k];
     l->onMouseMove = [this, l](int, int) { StartGlow(*l); };
   }
-  Label2.onClick = [this] { Label2Click(); };
-  Label3.onClick = [this] { Label3Click(); };
-  Label4.onClick = [this] { Label4Click(); };
-  Label5.onClick = [this] { Label5Click(); };
-  Label6.onClick = [this] { OpenHelpPage(); };
-  Label7.onClick = [this] { Label7Click(); };
-  Label10.onClick = [this] { Label10Click(); };
-  Label11.onClick = [this] { app().minimize(); };
-  Aplinka.onClick = [this] { g.skin->showModal(); };
-  aa22.onClick = [this] { OpenAuthorMail(); };
-  Label1.onClick = [this] { OpenAuthorMail(); };
-  aa33.onClick = [this] { OpenWebSite(); };
-  inetas.onClick = [this] { inetasClick(); };
-  taskaj.onClick = [this] { Label4Click(); };
-  Label9.onClick = [this] { Label4Click(); };
-  grizti.onClick = [this] { Label13Click(); };
-  saugot.onClick = [this] { saugotClick(); };
+  startLabel.onClick = [this] { startClick(); };
+  continueLabel.onClick = [this] { continueClick(); };
+  bestResultsLabel.onClick = [this] { bestResultsClick(); };
+  optionsLabel.onClick = [this] { optionsClick(); };
+  helpLabel.onClick = [this] { OpenHelpPage(); };
+  aboutLabel.onClick = [this] { aboutClick(); };
+  closeLabel.onClick = [this] { closeClick(); };
+  minimiseLabel.onClick = [this] { app().minimize(); };
+  skinLabel.onClick = [this] { g.skinWindow->showModal(); };
+  madeByLabel.onClick = [this] { OpenAuthorMail(); };
+  mailLabel.onClick = [this] { OpenAuthorMail(); };
+  siteLabel.onClick = [this] { OpenWebSite(); };
+  internetResultsLabel.onClick = [this] { internetResultsClick(); };
+  scorePicture.onClick = [this] { bestResultsClick(); };
+  scoreLabel.onClick = [this] { bestResultsClick(); };
+  backLabel.onClick = [this] { backClick(); };
+  saveLabel.onClick = [this] { saveClick(); };
 
-  ui::Label* answers[3] = {&ats1, &Ats2, &Ats3};
+  ui::Label* answers[3] = {&answerLabel1, &answerLabel2, &answerLabel3};
   for (int n = 1; n <= 3; ++n) {
     ui::Label* l = answers[n - 1];
     l->onClick = [this, n] { answerClick(n); };
     l->onMouseMove = [this, l](int, int) {
-      if (!Lentele.visible) StartGlow(*l);
+      if (!panel.visible) StartGlow(*l);
     };
   }
-  Taip.onClick = [this] { TaipClick(); };
-  Ne.onClick = [this] { NeClick(); };
-  Taip.onMouseMove = [this](int, int) {
-    Taip.font.colour = kYesNoHover;
-    Ne.font.colour = BaseTextColour;
+  yesLabel.onClick = [this] { yesClick(); };
+  noLabel.onClick = [this] { noClick(); };
+  yesLabel.onMouseMove = [this](int, int) {
+    yesLabel.font.colour = kYesNoHover;
+    noLabel.font.colour = BaseTextColour;
   };
-  Ne.onMouseMove = [this](int, int) {
-    Ne.font.colour = kYesNoHover;
-    Taip.font.colour = BaseTextColour;
+  noLabel.onMouseMove = [this](int, int) {
+    noLabel.font.colour = kYesNoHover;
+    yesLabel.font.colour = BaseTextColour;
   };
-  pernaujas.onClick = [this] { pernaujasClick(); };
-  p11.onClick = [this] { p11Click(); };
-  p22.onClick = [this] { p22Click(); };
+  playAgainButton.onClick = [this] { playAgainClick(); };
+  removeHelpLit.onClick = [this] { removeHelpClick(); };
+  skipHelpLit.onClick = [this] { skipHelpClick(); };
   // The helps light up only while the game runs: no panel up and the game not lost.
-  p1.onMouseMove = [this](int, int) {
-    if (!Lentele.visible && !st.GameOver) p11.visible = true;
+  removeHelp.onMouseMove = [this](int, int) {
+    if (!panel.visible && !st.GameOver) removeHelpLit.visible = true;
   };
-  p2.onMouseMove = [this](int, int) {
-    if (!Lentele.visible && !st.GameOver) p22.visible = true;
+  skipHelp.onMouseMove = [this](int, int) {
+    if (!panel.visible && !st.GameOver) skipHelpLit.visible = true;
   };
 
   for (ui::Control* c : std::initializer_list<ui::Control*>{
-           &Image1, &Logo, &Klausimas, &kls, &taskai, &pagalbos, &Zodis, &Shape1, &Lentele, &aa22, &Label1,
-           &aa33, &inetas})
+           &bannerPicture, &Logo, &questionPicture, &questionLabel, &ladderPicture, &helpsPicture, &panelText,
+           &backgroundShape, &panel, &madeByLabel, &mailLabel, &siteLabel, &internetResultsLabel})
     c->onMouseMove = [this](int, int) { ResetHover(); };
-  for (int k = 1; k <= 7; ++k) tsk[k]->onMouseMove = [this](int, int) { ResetHover(); };
+  for (int k = 1; k <= 7; ++k) ladderLabels[k]->onMouseMove = [this](int, int) { ResetHover(); };
 
   for (ui::Control* c :
-       std::initializer_list<ui::Control*>{&Shape1, &Image1, &Logo, &taskai, &pagalbos}) {
+       std::initializer_list<ui::Control*>{&backgroundShape, &bannerPicture, &Logo, &ladderPicture, &helpsPicture}) {
     c->onMouseDown = [this](int, int, int) { beginMoveDrag(); };
     c->onMouseUp = [this](int, int, int) { moveSplashAlong(); };
   }
@@ -251,16 +257,16 @@ void TForm1::wireHandlers() {
   onKeyUp = [this](int vk) { FormKeyUp(vk); };
   onKeyDown = [this](int vk) { FormKeyDown(vk); };
 
-  L6T.onTimer = [this] { L6TTimer(); };
-  spstart.onTimer = [this] { spstartTimer(); };
-  laikyt.onTimer = [this] { laikytTimer(); };
+  glowTimer.onTimer = [this] { glowTimerFired(); };
+  curtainTimer.onTimer = [this] { curtainTimerFired(); };
+  bannerTimer.onTimer = [this] { bannerTimerFired(); };
 }
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
   BaseTextColour = ui::rgb(145, 148, 167);
-  GlowLabel = &ats1;
-  width = Shape1.width;
-  height = Shape1.height;
+  GlowLabel = &answerLabel1;
+  width = backgroundShape.width;
+  height = backgroundShape.height;
   try {
     core::GameConfig c;
     c.lettersOn = g.cfg.LettersOn;
@@ -286,28 +292,28 @@ void TForm1::FormCreate() {
   ApplyMenuColours();
   core::StartupValidation v = core::ValidateQuestionFiles(st.GameDir);
   if (!v.ok) g.fatal(v.line1 + "\n" + v.line2);
-  sk_view.setCaption(core::cp("Klausimų žaidime: ") + std::to_string(v.total));
+  questionCountLabel.setCaption(core::cp("Klausimų žaidime: ") + std::to_string(v.total));
 }
 
-void TForm1::ApplyMenuColours() {
-  for (int k = 2; k <= 7; ++k) menu[k]->font.colour = BaseTextColour;
+void MainWindow::ApplyMenuColours() {
+  for (int k = 2; k <= 7; ++k) menuLabels[k]->font.colour = BaseTextColour;
 }
 
 // ---- Hover glow --------------------------------------------------------------------------
 
-void TForm1::StartGlow(ui::Label& label) {
+void MainWindow::StartGlow(ui::Label& label) {
   if (&label != LastGlowLabel) {
     ResetHover();
     LastGlowLabel = &label;
   }
   GlowLabel = &label;
-  L6T.setInterval(kAnimationInterval);
+  glowTimer.setInterval(kAnimationInterval);
 }
 
-void TForm1::L6TTimer() {
+void MainWindow::glowTimerFired() {
   BaseTextColour = ui::rgb(145, 148, 167);
   if (GlowSteps > kGlowStepLimit) {
-    L6T.setInterval(0);
+    glowTimer.setInterval(0);
     return;
   }
   glowRed = static_cast<std::uint8_t>(glowRed + 11);
@@ -318,61 +324,61 @@ void TForm1::L6TTimer() {
   if (GlowLabel) GlowLabel->font.colour = GlowColour;
 }
 
-void TForm1::StopGlow() {
+void MainWindow::StopGlow() {
   GlowSteps = 0;
   glowRed = glowGreen = glowBlue = 0;
-  L6T.setInterval(0);
+  glowTimer.setInterval(0);
   if (GlowLabel) GlowLabel->font.colour = BaseTextColour;
 }
 
-void TForm1::ResetHover() {
-  p11.visible = false;
-  p22.visible = false;
-  if (!Lentele.visible) {
+void MainWindow::ResetHover() {
+  removeHelpLit.visible = false;
+  skipHelpLit.visible = false;
+  if (!panel.visible) {
     StopGlow();
   } else {
-    Taip.font.colour = BaseTextColour;
-    Ne.font.colour = BaseTextColour;
+    yesLabel.font.colour = BaseTextColour;
+    noLabel.font.colour = BaseTextColour;
   }
 }
 
 // ---- Links and menu ------------------------------------------------------------------------
 
-void TForm1::OpenWebSite() { g.open(g.addresses.GameSiteAddress); }
-void TForm1::OpenAuthorMail() { g.open("mailto: " + g.addresses.AuthorMailAddress + "?subject=ProtoVartija"); }
-void TForm1::OpenHelpPage() { g.open(g.addresses.HelpPageAddress); }
+void MainWindow::OpenWebSite() { g.open(g.addresses.GameSiteAddress); }
+void MainWindow::OpenAuthorMail() { g.open("mailto: " + g.addresses.AuthorMailAddress + "?subject=ProtoVartija"); }
+void MainWindow::OpenHelpPage() { g.open(g.addresses.HelpPageAddress); }
 
-void TForm1::Label3Click() { g.loadas->openToContinue(); }
+void MainWindow::continueClick() { g.savedGames->openToContinue(); }
 
-void TForm1::Label4Click() { g.best->ShowBestResults(); }
+void MainWindow::bestResultsClick() { g.bestResults->ShowBestResults(); }
 
-void TForm1::Label5Click() {
+void MainWindow::optionsClick() {
   g.options->showModal();
   g.options->centreOver(*this);
 }
 
-void TForm1::Label7Click() {
-  g.form12->centreOver(*this);
-  g.form12->showModal();
+void MainWindow::aboutClick() {
+  g.credits->centreOver(*this);
+  g.credits->showModal();
 }
 
-void TForm1::Label10Click() {
-  g.iseit->centreOver(*this);
-  g.iseit->showModal();
+void MainWindow::closeClick() {
+  g.exitDialog->centreOver(*this);
+  g.exitDialog->showModal();
 }
 
-bool TForm1::FormCloseQuery() {
-  g.iseit->showModal();
+bool MainWindow::FormCloseQuery() {
+  g.exitDialog->showModal();
   return false;
 }
 
-void TForm1::saugotClick() { g.loadas->openToSave(); }
+void MainWindow::saveClick() { g.savedGames->openToSave(); }
 
-void TForm1::inetasClick() { g.open(core::InternetTableAddress(g.addresses.ResultsServer)); }
+void MainWindow::internetResultsClick() { g.open(core::InternetTableAddress(g.addresses.ResultsServer)); }
 
-void TForm1::moveSplashAlong() { g.splash->setPosition(left, top); }
+void MainWindow::moveSplashAlong() { g.splash->setPosition(left, top); }
 
-void TForm1::FormKeyDown(int vk) {
+void MainWindow::FormKeyDown(int vk) {
   // The "+" key of the main block ("=" unshifted) and of the keypad; "-" likewise.
   const int step = (vk == 187 || vk == 107) ? 1 : (vk == 189 || vk == 109) ? -1 : 0;
   if (step == 0 || !app().ctrlDown()) return;
@@ -380,7 +386,7 @@ void TForm1::FormKeyDown(int vk) {
   ChangeScale(step);
 }
 
-void TForm1::ChangeScale(int step) {
+void MainWindow::ChangeScale(int step) {
   const int scale = std::clamp(app().scale() + step, 1, ui::kMaxScale);
   if (scale == app().scale()) return;
   app().setScale(scale);
@@ -392,7 +398,7 @@ void TForm1::ChangeScale(int step) {
   core::RewriteGameConfig(g.path("\\game.cfg"), {core::kScaleKey}, {core::ScaleLine(scale)});
 }
 
-void TForm1::FormKeyUp(int vk) {
+void MainWindow::FormKeyUp(int vk) {
   if (vk == scaleKey_) {
     scaleKey_ = 0;
     return;
@@ -400,11 +406,11 @@ void TForm1::FormKeyUp(int vk) {
   const int key = vk & 0xFF;
   const auto& k = g.cfg.KeyCodes;
   auto bound = [key](int code) { return code != 0 && code == key; };
-  if (bound(k[3]) && Lentele.visible) TaipClick();
-  if (bound(k[4]) && Lentele.visible && Ne.visible) NeClick();
-  if (bound(k[0]) && ats1.visible) answerClick(1);
-  if (bound(k[1]) && Ats2.visible) answerClick(2);
-  if (bound(k[2]) && Ats3.visible) answerClick(3);
+  if (bound(k[3]) && panel.visible) yesClick();
+  if (bound(k[4]) && panel.visible && noLabel.visible) noClick();
+  if (bound(k[0]) && answerLabel1.visible) answerClick(1);
+  if (bound(k[1]) && answerLabel2.visible) answerClick(2);
+  if (bound(k[2]) && answerLabel3.visible) answerClick(3);
 }
 
 }  // namespace game

@@ -1,5 +1,5 @@
-// TForm1: the main window. It holds the menu, the game screen and the engine's working data,
-// and runs the whole game flow in its handlers.
+// The main window: the menu and the game screen. It shows the state of the game's model and
+// forwards the player's clicks and keys to it; the model asks the player through it.
 #pragma once
 
 #include <set>
@@ -7,13 +7,18 @@
 
 #include "core/line_list.h"
 #include "game/game.h"
+#include "model/flow.h"
+#include "model/helps.h"
+#include "model/used_questions.h"
 #include "ui/ui.h"
 
 namespace game {
 
-class TForm1 : public ui::Form {
+class MainWindow : public ui::Form,  // TForm1
+                   private model::UsedQuestions::Listener,
+                   private model::Player {
  public:
-  explicit TForm1(Game& game);
+  explicit MainWindow(Game& game);
   // The creation handler: game folder, configuration, question count. Separate from the
   // constructor so that a fatal message can end start-up cleanly.
   void FormCreate();
@@ -22,77 +27,77 @@ class TForm1 : public ui::Form {
   GameState& st;
 
   // Background, banner, logo, menu.
-  ui::Shape& Shape1;
-  ui::Image& Image1;
+  ui::Shape& backgroundShape;  // Shape1
+  ui::Image& bannerPicture;    // Image1
   ui::Image& Logo;
-  ui::Image& b1;
-  ui::Image& b2;
-  ui::Image& b3;
-  ui::Image& b4;
-  ui::Image& b5;
-  ui::Image& b6;
-  ui::Image* b[7];        // b[1]..b[6]
-  ui::Label *menu[8];     // menu[2]..menu[7] are Label2..Label7
-  ui::Label& Label2;
-  ui::Label& Label3;
-  ui::Label& Label4;
-  ui::Label& Label5;
-  ui::Label& Label6;
-  ui::Label& Label7;
-  ui::Label& sk_view;
-  ui::Label& aa22;
-  ui::Label& Label1;
-  ui::Label& aa33;
-  ui::Label& inetas;
+  ui::Image& menuButton1;           // b1
+  ui::Image& menuButton2;           // b2
+  ui::Image& menuButton3;           // b3
+  ui::Image& menuButton4;           // b4
+  ui::Image& menuButton5;           // b5
+  ui::Image& menuButton6;           // b6
+  ui::Image* menuButtons[7];        // b
+  ui::Label* menuLabels[8];         // menu
+  ui::Label& startLabel;            // Label2
+  ui::Label& continueLabel;         // Label3
+  ui::Label& bestResultsLabel;      // Label4
+  ui::Label& optionsLabel;          // Label5
+  ui::Label& helpLabel;             // Label6
+  ui::Label& aboutLabel;            // Label7
+  ui::Label& questionCountLabel;    // sk_view
+  ui::Label& madeByLabel;           // aa22
+  ui::Label& mailLabel;             // Label1
+  ui::Label& siteLabel;             // aa33
+  ui::Label& internetResultsLabel;  // inetas
   // Chrome.
-  ui::Label& Label10;  // close
-  ui::Label& Label11;  // minimise
-  ui::Label& Aplinka;
-  ui::Label& grizti;
-  ui::Label& saugot;
+  ui::Label& closeLabel;     // Label10
+  ui::Label& minimiseLabel;  // Label11
+  ui::Label& skinLabel;      // Aplinka
+  ui::Label& backLabel;      // grizti
+  ui::Label& saveLabel;      // saugot
   // Ladder and score.
-  ui::Image& taskai;
-  ui::Label *tsk[8];  // tsk[1]..tsk[7]
-  ui::Image& taskaj;
-  ui::Label& Label9;
+  ui::Image& ladderPicture;    // taskai
+  ui::Label* ladderLabels[8];  // tsk
+  ui::Image& scorePicture;     // taskaj
+  ui::Label& scoreLabel;       // Label9
   // Helps.
-  ui::Image& pagalbos;
-  ui::Image& p1;
-  ui::Image& p11;
-  ui::Image& p2;
-  ui::Image& p22;
-  ui::Label& liko1;
-  ui::Label& liko2;
+  ui::Image& helpsPicture;     // pagalbos
+  ui::Image& removeHelp;       // p1
+  ui::Image& removeHelpLit;    // p11
+  ui::Image& skipHelp;         // p2
+  ui::Image& skipHelpLit;      // p22
+  ui::Label& removeHelpCount;  // liko1
+  ui::Label& skipHelpCount;    // liko2
   // Question and answers.
-  ui::Image& Klausimas;
-  ui::Label& kls;
-  ui::Image& Atsakymas1;
-  ui::Image& Atsakymas2;
-  ui::Image& Atsakymas3;
-  ui::Label& ats1;
-  ui::Label& Ats2;
-  ui::Label& Ats3;
-  ui::Image& finish;
-  ui::Image& pernaujas;
+  ui::Image& questionPicture;   // Klausimas
+  ui::Label& questionLabel;     // kls
+  ui::Image& answerPicture1;    // Atsakymas1
+  ui::Image& answerPicture2;    // Atsakymas2
+  ui::Image& answerPicture3;    // Atsakymas3
+  ui::Label& answerLabel1;      // ats1
+  ui::Label& answerLabel2;      // Ats2
+  ui::Label& answerLabel3;      // Ats3
+  ui::Image& cycleDonePicture;  // finish
+  ui::Image& playAgainButton;   // pernaujas
   // The panel.
-  ui::Image& Lentele;
-  ui::Shape& Shape;
-  ui::Label& Zodis;
-  ui::Label& Taip;
-  ui::Label& Ne;
-  ui::Image& tBit;
-  ui::Image& nBit;
+  ui::Image& panel;             // Lentele
+  ui::Shape& panelButtonFrame;  // Shape
+  ui::Label& panelText;         // Zodis
+  ui::Label& yesLabel;          // Taip
+  ui::Label& noLabel;           // Ne
+  ui::Image& rightBanner;       // tBit
+  ui::Image& wrongBanner;       // nBit
 
-  ui::Timer L6T;
-  ui::Timer spstart;
-  ui::Timer laikyt;
+  ui::Timer glowTimer;     // L6T
+  ui::Timer curtainTimer;  // spstart
+  ui::Timer bannerTimer;   // laikyt
 
   // The hidden data holders.
   core::LineList LevelBank;       // Memo1
-  core::LineList UsedMarks;       // User
+  model::UsedQuestions usedQuestions{st, *this};  // User, the used-question marks
   core::LineList ConfirmPhrases;  // klausimai
   core::LineList ReadmeText;      // Memo2
-  std::string LineHolder;         // Label8
+  std::string drawnLine;          // Label8: the drawn question's bank line
 
   // Hover glow.
   ui::Colour BaseTextColour = ui::rgb(145, 148, 167);
@@ -104,7 +109,7 @@ class TForm1 : public ui::Form {
   void StartGlow(ui::Label& label);
   void StopGlow();
   void ResetHover();
-  void L6TTimer();
+  void glowTimerFired();
 
   // Links.
   void OpenWebSite();
@@ -113,16 +118,12 @@ class TForm1 : public ui::Form {
 
   // Scoring.
   void AwardAnswer();
-  void AddPoints();
   void colourLadder(int highlight, int unhighlight);
   void showTotal();
 
   // Question files and drawing.
   void LoadLevelBank(const std::string& fullPath);
   void CheckLevelBank(int level);
-  void PadUsedMarks();
-  void CheckUsedMarks();
-  void ResetUsedMarks();
   void DrawNextQuestion();
   void DrawAtLevelStart();
   void ShowQuestion();
@@ -131,9 +132,10 @@ class TForm1 : public ui::Form {
   void loadUsedMarks(const std::string& relative);
 
   // Game flow.
-  bool inStartPanel() const;
-  bool inConfirmPanel() const;
-  bool inLevelPanel() const;
+  bool inStartPanel() const { return panelMode_ == model::PanelMode::Start; }
+  bool inConfirmPanel() const { return panelMode_ == model::PanelMode::Confirm; }
+  bool inLevelPanel() const { return panelMode_ == model::PanelMode::Level; }
+  void placePanel(model::PanelMode mode);
   std::string confirmationPhrase();
   void setPlayText(ui::Label& label, const std::string& text);  // the letter fallback for play texts
   void SetUpGameScreen();
@@ -144,37 +146,37 @@ class TForm1 : public ui::Form {
   void AfterCorrectAnswer();
   void AdvanceLevel();
   void AfterWrongAnswer();
-  bool SkipHelpAbsorbs();
   void StartNewGame();
   void ShowMenuScreen();
   void goToMenu();
-  bool SkipHelpAvailable() const { return p2.visible; }
+  bool SkipHelpAvailable() const { return st.Help2Left != 0; }
   void showAnswer(int n, bool on);
   bool answerShown(int n) const;
+  model::ShownAnswers shownAnswers() const;
   void hideGameScreen();
 
   // Curtain.
   void BeginCurtain();
   void PrimeCurtain();
-  void spstartTimer();
+  void curtainTimerFired();
 
   // Handlers.
-  void Label2Click();
-  void Label3Click();
-  void Label4Click();
-  void Label5Click();
-  void Label7Click();
-  void Label10Click();
+  void startClick();
+  void continueClick();
+  void bestResultsClick();
+  void optionsClick();
+  void aboutClick();
+  void closeClick();
   void answerClick(int n);
-  void TaipClick();
-  void NeClick();
-  void laikytTimer();
-  void pernaujasClick();
-  void Label13Click();
-  void saugotClick();
-  void inetasClick();
-  void p11Click();
-  void p22Click();
+  void yesClick();
+  void noClick();
+  void bannerTimerFired();
+  void playAgainClick();
+  void backClick();
+  void saveClick();
+  void internetResultsClick();
+  void removeHelpClick();
+  void skipHelpClick();
   void FormKeyUp(int vk);
   // Ctrl with + or - makes every window one step larger or smaller and stores the choice.
   void FormKeyDown(int vk);
@@ -186,7 +188,17 @@ class TForm1 : public ui::Form {
   void ApplyMenuColours();
 
  private:
-  int drawableMarks() const;  // mark lines that stand for a question of the bank
+  // The used-question memory's surroundings: its file, its notice, the game's dice.
+  void marksChanged() override;
+  void allQuestionsAsked() override;
+  int randomBelow(int n) override;
+  // What the game asks and tells the player.
+  bool askYesNo(const std::string& question) override;
+  void tellWrongAnswer() override;
+  void tellSecondChance() override;
+  void offerBestResults() override;
+
+  model::PanelMode panelMode_ = model::PanelMode::Start;
   int showDepth_ = 0;
   int scaleKey_ = 0;  // the key of the last scale shortcut: its release answers nothing
   std::set<std::string> unsavedMarks_;  // marks files the player was told could not be saved

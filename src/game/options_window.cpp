@@ -43,9 +43,9 @@ ui::CheckBox& addCheckBox(ui::Form& f, const std::string& name, const std::strin
 
 }  // namespace
 
-// ---- Toptions --------------------------------------------------------------------------------
+// ---- OptionsWindow --------------------------------------------------------------------------------
 
-Toptions::Toptions(Game& game)
+OptionsWindow::OptionsWindow(Game& game)
     : GameDialog(game, "options", 513, 273, core::cp(" [?] Parametrų nustatymai")),
       Box2(addCheckBox(*this, "Box2", "Rodyti Lietuviskas raides", 12, 26, 233)),
       Label3(addBoxLabel(*this, "Label3",
@@ -104,11 +104,11 @@ Toptions::Toptions(Game& game)
   LoadKeyConfig();
 }
 
-std::array<ui::Label*, 5> Toptions::keyLabels() const {
+std::array<ui::Label*, 5> OptionsWindow::keyLabels() const {
   return {&Label10, &Label14, &Label15, &Label17, &Label18};
 }
 
-void Toptions::FormShow() {
+void OptionsWindow::FormShow() {
   paintFrame();
   Shape3.brush = g.TableColour();
   Shape3.pen = g.ButtonColour();
@@ -117,7 +117,7 @@ void Toptions::FormShow() {
   for (Button* b : {&defaults, &gerai, &key1, &key2, &key3, &keyNo, &keyYes}) b->shape.brush = g.ButtonColour();
 }
 
-void Toptions::LoadKeyConfig() {
+void OptionsWindow::LoadKeyConfig() {
   const core::KeyConfigLoad loaded = core::LoadKeyConfig(g.path("\\key.cfg"));
   const auto labels = keyLabels();
   for (std::size_t k = 0; k < 5; ++k) {
@@ -129,14 +129,14 @@ void Toptions::LoadKeyConfig() {
   if (!loaded.error.empty()) g.app.showError(loaded.error);
 }
 
-void Toptions::SaveKeyConfig() {
+void OptionsWindow::SaveKeyConfig() {
   const auto labels = keyLabels();
   for (std::size_t k = 0; k < 5; ++k) g.cfg.KeyCodes[k] = core::KeyCodeOf(labels[k]->caption);
   core::SaveKeyConfig(g.path("\\key.cfg"), g.cfg.KeyCodes);
 }
 
-void Toptions::KeyLabelClick(int index) {
-  const std::string name = g.klavisas->Capture(lastPress_);
+void OptionsWindow::KeyLabelClick(int index) {
+  const std::string name = g.keyCapture->Capture(lastPress_);
   lastPress_.reset();
   const auto labels = keyLabels();
   labels[static_cast<std::size_t>(index)]->setCaption(name);
@@ -146,14 +146,14 @@ void Toptions::KeyLabelClick(int index) {
   }
 }
 
-void Toptions::DefaultsClick() {
+void OptionsWindow::DefaultsClick() {
   Box2.checked = true;
   Box1.checked = false;
   const auto labels = keyLabels();
   for (std::size_t k = 0; k < 5; ++k) labels[k]->setCaption(kDesignCaptions[k]);
 }
 
-void Toptions::GeraiClick() {
+void OptionsWindow::GeraiClick() {
   // The window can be left only through here, so a file that cannot be written (read-only
   // folder, full disk, another user's file) is told, and the choices still hold for this run.
   std::vector<std::string> failures;
@@ -169,7 +169,7 @@ void Toptions::GeraiClick() {
   if (Box1.checked) {
     g.cfg.AlphaBlendOn = 1;
     // The curtain must already lie over the main window when the next fade starts.
-    g.form1->PrimeCurtain();
+    g.mainWindow->PrimeCurtain();
   } else {
     g.cfg.AlphaBlendOn = 0;
   }
@@ -197,19 +197,18 @@ void Toptions::GeraiClick() {
   if (restartDue_ && configSaved) g.restartProgram();
 }
 
-// ---- Tklavisas -------------------------------------------------------------------------------
+// ---- KeyCaptureWindow -------------------------------------------------------------------------------
 
-Tklavisas::Tklavisas(Game& game)
+KeyCaptureWindow::KeyCaptureWindow(Game& game)
     : GameDialog(game, "klavisas", 225, 49, core::cp(" [?] Klavišo pasirinkimas")),
-      Label2(addLabel(*this, "Label2", core::cp("Paspauskite norimą klaviatūros klavišą"), 8, 26,
-                      kHeadingText)) {
+      Label2(addLabel(*this, "Label2", core::cp("Paspauskite norimą klaviatūros klavišą"), 8, 26, kHeadingText)) {
   // Only a key with a name closes the window; a close request does not.
   onCloseQuery = [] { return false; };
   onKeyDown = [this](int vk) { FormKeyDown(vk); };
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2}) dragBy(*c);
 }
 
-std::string Tklavisas::Capture(std::optional<ScreenPoint> pointer) {
+std::string KeyCaptureWindow::Capture(std::optional<ScreenPoint> pointer) {
   if (pointer) {
     setPosition(pointer->x - kCaptureLeftOfPointer, pointer->y - kCaptureAbovePointer);
   } else if (g.options) {
@@ -220,7 +219,7 @@ std::string Tklavisas::Capture(std::optional<ScreenPoint> pointer) {
   return g.st.CapturedKeyName;
 }
 
-void Tklavisas::FormKeyDown(int vk) {
+void KeyCaptureWindow::FormKeyDown(int vk) {
   g.st.CapturedKeyName = core::KeyNameOf(vk);
   if (!g.st.CapturedKeyName.empty()) hide();
 }
@@ -233,63 +232,57 @@ void plain(std::string& text) { text = core::ToPlainLetters(text); }
 void plain(ui::Label& label) { label.setCaption(core::ToPlainLetters(label.caption)); }
 void plain(ui::CheckBox& box) { plain(box.caption); }
 
-// A control reached by its name, for windows whose members this code does not rely on; a
-// control that is not there is passed over.
-void plainByName(ui::Form* form, const char* name) {
-  if (!form) return;
-  ui::Control* c = form->find(name);
-  if (auto* label = dynamic_cast<ui::Label*>(c)) {
-    plain(*label);
-  } else if (auto* box = dynamic_cast<ui::CheckBox*>(c)) {
-    plain(*box);
-  }
-}
-
 }  // namespace
 
 void ApplyPlainCaptions(Game& g) {
   plain(g.st.NotInTopQuestion);
   plain(g.st.NextCycleQuestion);
 
-  if (TForm1* f = g.form1.get()) {
-    for (ui::Label* l : {&f->Label2, &f->Label3, &f->Label4, &f->Label5, &f->Label6, &f->Label7, &f->grizti,
-                         &f->saugot, &f->aa33, &f->sk_view})
+  if (MainWindow* f = g.mainWindow.get()) {
+    for (ui::Label* l : {&f->startLabel, &f->continueLabel, &f->bestResultsLabel, &f->optionsLabel, &f->helpLabel,
+                         &f->aboutLabel, &f->backLabel, &f->saveLabel, &f->siteLabel, &f->questionCountLabel})
       plain(*l);
   }
 
-  for (const char* name :
-       {"Label2", "Label3", "Label4", "Label5", "Label6", "Label18", "Label19", "Label20", "Label21", "Label22"})
-    plainByName(g.form12.get(), name);
+  if (CreditsWindow* c = g.credits.get()) {
+    for (ui::Label* l : {&c->Label2, &c->Label3, &c->Label4, &c->Label5, &c->Label6, &c->Label18, &c->Label19,
+                         &c->Label20, &c->Label21, &c->Label22})
+      plain(*l);
+  }
 
-  if (TForm9* n = g.form9.get()) {
+  if (QuestionsExhaustedNotice* n = g.exhaustedNotice.get()) {
     plain(n->Label2);
     plain(n->nbox1);
   }
 
-  if (Tiseit* e = g.iseit.get()) {
+  if (ExitDialog* e = g.exitDialog.get()) {
     plain(e->Label3);
     plain(e->Label6);
     for (std::string& line : e->Memo1.lines) plain(line);
   }
 
-  for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5"}) plainByName(g.loadas.get(), name);
+  if (SavedGamesWindow* s = g.savedGames.get()) {
+    for (ui::Label* l : {&s->Label1, &s->Label2, &s->Label3, &s->Label4, &s->Label5}) plain(*l);
+  }
 
-  if (Toptions* o = g.options.get()) {
+  if (OptionsWindow* o = g.options.get()) {
     plain(o->Label2);
     plain(o->Label1);
     plain(o->Label7);
     plain(o->Label12);
   }
 
-  if (TPROMTAS* p = g.promtas.get()) {
+  if (NoticeDialog* p = g.notice.get()) {
     plain(p->Label2);
     plain(p->Label4);
   }
 
-  for (const char* name : {"gerasRez", "Label2", "Label3", "CheckBox1", "zAtsaukti"})
-    plainByName(g.rezultatas.get(), name);
+  if (ResultEntryWindow* r = g.resultEntry.get()) {
+    for (ui::Label* l : {&r->gerasRez, &r->Label2, &r->Label3, &r->atsaukti.label}) plain(*l);
+    plain(r->CheckBox1);
+  }
 
-  plainByName(g.skin.get(), "Label2");
+  if (SkinWindow* k = g.skinWindow.get()) plain(k->Label2);
 }
 
 }  // namespace game

@@ -1,4 +1,4 @@
-// Toptions: fades, Lithuanian letters and the five keys; Tklavisas: waits for a key press.
+// OptionsWindow: fades, Lithuanian letters and the five keys; KeyCaptureWindow: waits for a key press.
 #pragma once
 
 #include <array>
@@ -15,9 +15,9 @@ struct ScreenPoint {
   int y = 0;
 };
 
-class Toptions : public GameDialog {
+class OptionsWindow : public GameDialog {  // Toptions
  public:
-  explicit Toptions(Game& game);
+  explicit OptionsWindow(Game& game);
 
   ui::CheckBox& Box2;  // Lithuanian letters
   ui::Label& Label3;
@@ -61,9 +61,9 @@ class Toptions : public GameDialog {
   bool restartDue_ = false;               // the letters came back on; only a new run shows them
 };
 
-class Tklavisas : public GameDialog {
+class KeyCaptureWindow : public GameDialog {  // Tklavisas
  public:
-  explicit Tklavisas(Game& game);
+  explicit KeyCaptureWindow(Game& game);
   ui::Label& Label2;
   // Shows the window modally near the pointer (over the options window when the pointer is
   // not known) until a key with a name is pressed; returns that name (CapturedKeyName).

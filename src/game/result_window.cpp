@@ -15,7 +15,7 @@ namespace {
 constexpr ui::Colour kRuleGrey = ui::rgb(181, 181, 181);
 }
 
-Trezultatas::Trezultatas(Game& game)
+ResultEntryWindow::ResultEntryWindow(Game& game)
     : GameDialog(game, "rezultatas", 281, 153, " [?] Rezultatas"),
       gerasRez(addLabel(*this, "gerasRez", core::cp("Jūsų rezultatas patenka į geriausių rezultatų sąrašą!"), 11, 25,
                         ui::clSilver)),
@@ -24,8 +24,8 @@ Trezultatas::Trezultatas(Game& game)
       gerai(addButton(*this, "zGerai1", "zGerai", "Gerai", 185, 67, 72, 19)),
       atsaukti(addButton(*this, "zAtsaukti1", "zAtsaukti", core::cp("Atšaukti"), 185, 95, 73, 19)),
       CheckBox1(add<ui::CheckBox>("CheckBox1")),
-      Label3(addBoxLabel(*this, "Label3", core::cp("Jei taškų daugiau nei 321 ir žaidimas nebuvo tęstas."), 8, 122,
-                         265, 23, kRuleGrey)) {
+      Label3(addBoxLabel(*this, "Label3", core::cp("Jei taškų daugiau nei 321 ir žaidimas nebuvo tęstas."), 8, 122, 265,
+                         23, kRuleGrey)) {
   zaidejas.setBounds(9, 67, 120, 19);
   zaidejas.maxLength = 25;
   zaidejas.text = "Zaidejas1";
@@ -56,13 +56,13 @@ Trezultatas::Trezultatas(Game& game)
     dragBy(*c);
 }
 
-void Trezultatas::setInternetOnly(bool on) {
+void ResultEntryWindow::setInternetOnly(bool on) {
   gerasRez.visible = !on;
   CheckBox1.visible = !on;
   Label3.visible = !on;
 }
 
-void Trezultatas::FormShow() {
+void ResultEntryWindow::FormShow() {
   paintFrame();
   CheckBox1.background = g.TableColour();
   gerai.shape.brush = g.ButtonColour();
@@ -71,18 +71,18 @@ void Trezultatas::FormShow() {
   CheckBox1.checked = !g.st.ContinuedGame && g.st.TotalScore > 321;
 }
 
-void Trezultatas::CheckBox1Click() {
+void ResultEntryWindow::CheckBox1Click() {
   if (g.st.ContinuedGame || g.st.TotalScore <= 321) {
     CheckBox1.checked = false;
     Label3.font.colour = ui::clWhite;
   }
 }
 
-std::string Trezultatas::entryLine() const {
+std::string ResultEntryWindow::entryLine() const {
   return core::BuildEntryLine(g.st.Cycle, g.st.RoundPoints, zaidejas.text);
 }
 
-void Trezultatas::zGeraiClick() {
+void ResultEntryWindow::zGeraiClick() {
   const std::string line = entryLine();
   const std::string resultPage = core::ResultPageAddress(g.addresses.ResultsServer, core::InternetToken(line));
   if (gerasRez.visible) {
@@ -95,7 +95,7 @@ void Trezultatas::zGeraiClick() {
     lines.set(g.st.LowestEntryIndex, line);
     lines.saveToFile(file);
     if (CheckBox1.checked) g.open(resultPage);
-    g.best->ShowBestResults();
+    g.bestResults->ShowBestResults();
   } else {
     g.open(resultPage);
   }

@@ -1,4 +1,4 @@
-// Trezultatas: asks the player's name for the TOP15 table, and sends a result to the
+// ResultEntryWindow: asks the player's name for the TOP15 table, and sends a result to the
 // internet results table.
 #pragma once
 
@@ -6,9 +6,9 @@
 
 namespace game {
 
-class Trezultatas : public GameDialog {
+class ResultEntryWindow : public GameDialog {  // Trezultatas
  public:
-  explicit Trezultatas(Game& game);
+  explicit ResultEntryWindow(Game& game);
   ui::Label& gerasRez;
   ui::Label& Label2;
   ui::Edit& zaidejas;

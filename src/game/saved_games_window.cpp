@@ -22,18 +22,18 @@ constexpr int kMaxNameLength = 100;
 
 }  // namespace
 
-std::string TLoadas::SaveTitle() { return core::cp(" [?] Išsaugoti žaidimą"); }
-std::string TLoadas::ContinueTitle() { return core::cp(" [?] Tęsti išsaugotą žaidimą"); }
-std::string TLoadas::Notice() {
+std::string SavedGamesWindow::SaveTitle() { return core::cp(" [?] Išsaugoti žaidimą"); }
+std::string SavedGamesWindow::ContinueTitle() { return core::cp(" [?] Tęsti išsaugotą žaidimą"); }
+std::string SavedGamesWindow::Notice() {
   return core::cp(
       "Dėmesio! Išsaugoto ir tęsiamo žaidimo rezultatas neturi teisės patekti į rezultatų lentelę "
       "internete (dėl galimo sukčiavimo).");
 }
-std::string TLoadas::OverwriteQuestion(const std::string& name) {
+std::string SavedGamesWindow::OverwriteQuestion(const std::string& name) {
   return name + core::cp(" jau egzistuoja. Ar norite perrašyti?");
 }
 
-TLoadas::TLoadas(Game& game)
+SavedGamesWindow::SavedGamesWindow(Game& game)
     : GameDialog(game, "Loadas", 273, 217, SaveTitle()),
       list(add<ui::FileListBox>("list")),
       testi(addButton(*this, "Shape3", "Label2", core::cp("Tęsti"), 152, 40, 89, 17)),
@@ -69,13 +69,13 @@ TLoadas::TLoadas(Game& game)
     dragBy(*c);
 }
 
-std::string TLoadas::folder() const { return g.path("\\svs"); }
+std::string SavedGamesWindow::folder() const { return g.path("\\svs"); }
 
-void TLoadas::setTitle(const std::string& title) {
+void SavedGamesWindow::setTitle(const std::string& title) {
   Label1.setCaption(g.cfg.LettersOn == 0 ? core::ToPlainLetters(title) : title);
 }
 
-bool TLoadas::prepareFolder() {
+bool SavedGamesWindow::prepareFolder() {
   if (!platform::makeFolders(folder())) {
     g.message(core::cp("Nepavyko sukurti išsaugotų žaidimų aplanko: ") + core::pathForMessage(folder()));
     return false;
@@ -83,9 +83,9 @@ bool TLoadas::prepareFolder() {
   return true;
 }
 
-void TLoadas::open(bool save) {
+void SavedGamesWindow::open(bool save) {
   saveMode_ = save;
-  centreOver(*g.form1);
+  centreOver(*g.mainWindow);
   setTitle(save ? SaveTitle() : ContinueTitle());
   testi.show(!save);
   trinti.show(save);
@@ -98,10 +98,10 @@ void TLoadas::open(bool save) {
   showModal();
 }
 
-void TLoadas::openToSave() { open(true); }
-void TLoadas::openToContinue() { open(false); }
+void SavedGamesWindow::openToSave() { open(true); }
+void SavedGamesWindow::openToContinue() { open(false); }
 
-void TLoadas::FormShow() {
+void SavedGamesWindow::FormShow() {
   paintFrame();
   Shape7.brush = g.TableColour();
   for (Button* b : {&testi, &atsaukti, &issaugoti, &trinti}) b->shape.brush = g.ButtonColour();
@@ -109,14 +109,14 @@ void TLoadas::FormShow() {
   Edit1.background = g.FieldColour();
 }
 
-void TLoadas::FormActivate() {
+void SavedGamesWindow::FormActivate() {
   // Focus entering the field selects the name, each time the window becomes active.
   setFocus(nullptr);
   if (Edit1.visible) setFocus(&Edit1);
   list.update();
 }
 
-void TLoadas::listClick() {
+void SavedGamesWindow::listClick() {
   if (list.itemIndex < 0 || list.itemIndex >= static_cast<int>(list.items.size())) return;
   if (saveMode_) {
     Edit1.text = list.items[static_cast<std::size_t>(list.itemIndex)];
@@ -127,21 +127,21 @@ void TLoadas::listClick() {
   }
 }
 
-void TLoadas::Edit1KeyPress(char& ch) {
+void SavedGamesWindow::Edit1KeyPress(char& ch) {
   if (!core::SaveNameCharAllowed(static_cast<unsigned char>(ch))) ch = 0;
 }
 
-void TLoadas::Label3Click() { hide(); }
+void SavedGamesWindow::Label3Click() { hide(); }
 
-void TLoadas::Label6Click() {
+void SavedGamesWindow::Label6Click() {
   const std::string file = list.fileName();
   if (file.empty()) return;
   if (!platform::removeFile(file)) g.message(core::cp("Nepavyko ištrinti failo: ") + core::pathForMessage(file));
   list.update();
 }
 
-void TLoadas::Label4Click() {
-  TForm1& f = *g.form1;
+void SavedGamesWindow::Label4Click() {
+  MainWindow& f = *g.mainWindow;
   GameState& st = g.st;
   Edit1.text = core::CleanSaveName(Edit1.text);
   const std::string name = Edit1.text;
@@ -169,7 +169,7 @@ void TLoadas::Label4Click() {
   saved.skipHelp = f.SkipHelpAvailable();
   // Behind a level message the answers are hidden, but the question waiting there comes up
   // with all three.
-  const bool levelMessage = f.Lentele.visible && f.inLevelPanel();
+  const bool levelMessage = f.panel.visible && f.inLevelPanel();
   for (int n = 1; n <= 3; ++n) saved.answerShown[n - 1] = levelMessage || f.answerShown(n);
   saved.questionNumber = core::StoredQuestionNumber(st.ShownQuestionIndex, f.LevelBank.count());
   std::string record;
@@ -188,7 +188,7 @@ void TLoadas::Label4Click() {
   if (listed || core::fileExists(target)) {
     // A question closed without either button keeps the saved game already there.
     st.DialogAnswer = 0;
-    g.diala->AskYesNo(OverwriteQuestion(name));
+    g.yesNo->AskYesNo(OverwriteQuestion(name));
   }
   if (st.DialogAnswer != 1) return;
 
@@ -202,7 +202,7 @@ void TLoadas::Label4Click() {
   hide();
 }
 
-void TLoadas::Label2Click() {
+void SavedGamesWindow::Label2Click() {
   const std::string file = list.fileName();
   if (file.empty()) return;
   std::string text;
@@ -220,7 +220,7 @@ void TLoadas::Label2Click() {
     return;
   }
 
-  TForm1& f = *g.form1;
+  MainWindow& f = *g.mainWindow;
   GameState& st = g.st;
   const std::int32_t step = core::PointStepForRestored(saved->roundPoints);
   // A game saved on the bank's first line is stored as the bank's line count and continues
@@ -245,18 +245,19 @@ void TLoadas::Label2Click() {
   st.TotalScore = core::TotalScoreFor(saved->roundPoints, saved->cycle);
   st.PointStep = step;
   st.Help1Left = saved->help1Left;
-  f.liko1.setCaption("liko: " + std::to_string(saved->help1Left));
-  f.p1.visible = saved->help1Left > 0;
-  f.liko1.visible = saved->help1Left > 0;
-  f.p2.visible = saved->skipHelp;
-  f.liko2.visible = saved->skipHelp;
-  f.p11.visible = false;
-  f.p22.visible = false;
+  f.removeHelpCount.setCaption("liko: " + std::to_string(saved->help1Left));
+  f.removeHelp.visible = saved->help1Left > 0;
+  f.removeHelpCount.visible = saved->help1Left > 0;
+  st.Help2Left = saved->skipHelp ? 1 : 0;
+  f.skipHelp.visible = saved->skipHelp;
+  f.skipHelpCount.visible = saved->skipHelp;
+  f.removeHelpLit.visible = false;
+  f.skipHelpLit.visible = false;
   for (int n = 1; n <= 3; ++n) f.showAnswer(n, freshQuestion || saved->answerShown[n - 1]);
   st.RestorePending = 1;
-  f.Label2Click();
+  f.startClick();
   st.ContinuedGame = 1;
-  if (f.p2.visible) f.liko2.visible = true;
+  if (f.skipHelp.visible) f.skipHelpCount.visible = true;
   hide();
 }
 

@@ -1,4 +1,4 @@
-// TLoadas: saves the running game under a name, and lists saved games to continue or delete.
+// SavedGamesWindow: saves the running game under a name, and lists saved games to continue or delete.
 #pragma once
 
 #include <string>
@@ -7,9 +7,9 @@
 
 namespace game {
 
-class TLoadas : public GameDialog {
+class SavedGamesWindow : public GameDialog {  // TLoadas
  public:
-  explicit TLoadas(Game& game);
+  explicit SavedGamesWindow(Game& game);
 
   // The main window's "Išsaugoti" (and the exit dialog's save button) and its menu item
   // "Tęsti žaidimą": set the mode, point the list at the saved-games folder, show modally.

@@ -17,10 +17,29 @@ using BitmapPtr = std::shared_ptr<const core::Bitmap>;
 
 // The controls that take the skin's pictures, in the order of the skin's slots.
 std::vector<ui::Image*> slotControls(Game& g) {
-  TForm1& f = *g.form1;
-  return {&g.splash->image1, &f.b1, &f.b2, &f.b3, &f.b4, &f.b5, &f.b6, &f.Logo, &f.Lentele, &f.pagalbos,
-          &f.taskai, &f.taskaj, &f.finish, &f.pernaujas, &f.Klausimas, &f.Atsakymas1, &f.p1, &f.p2,
-          &f.p11, &f.p22, &f.tBit, &f.nBit};
+  MainWindow& f = *g.mainWindow;
+  return {&g.splash->image1,
+          &f.menuButton1,
+          &f.menuButton2,
+          &f.menuButton3,
+          &f.menuButton4,
+          &f.menuButton5,
+          &f.menuButton6,
+          &f.Logo,
+          &f.panel,
+          &f.helpsPicture,
+          &f.ladderPicture,
+          &f.scorePicture,
+          &f.cycleDonePicture,
+          &f.playAgainButton,
+          &f.questionPicture,
+          &f.answerPicture1,
+          &f.removeHelp,
+          &f.skipHelp,
+          &f.removeHelpLit,
+          &f.skipHelpLit,
+          &f.rightBanner,
+          &f.wrongBanner};
 }
 
 BitmapPtr loadSkinFile(const std::string& path) {
@@ -36,8 +55,8 @@ BitmapPtr loadSkinFile(const std::string& path) {
 void LoadSkinColours(Game& g) {
   const std::string file = g.programDir + "/skins/" + g.cfg.SkinName + "/spalvos.txt";
   g.colours = core::fileExists(file) ? core::LoadSkinColours(file) : core::SkinColours{};
-  g.form1->Shape1.brush = g.TableColour();
-  g.form1->Shape.brush = g.TableColour();
+  g.mainWindow->backgroundShape.brush = g.TableColour();
+  g.mainWindow->panelButtonFrame.brush = g.TableColour();
   g.splash->Shape1.brush = g.TableColour();
 }
 
@@ -62,9 +81,9 @@ void ApplySkin(Game& g) {
     };
     for (std::size_t i = 0; i < slots.size() && i < controls.size(); ++i)
       controls[i]->setPicture(load(slots[i].second));
-    g.form1->Image1.setPicture(load("VIRSUS"));
-    g.form1->Atsakymas2.setPicture(load("ATSAKYMAS"));
-    g.form1->Atsakymas3.setPicture(load("ATSAKYMAS"));
+    g.mainWindow->bannerPicture.setPicture(load("VIRSUS"));
+    g.mainWindow->answerPicture2.setPicture(load("ATSAKYMAS"));
+    g.mainWindow->answerPicture3.setPicture(load("ATSAKYMAS"));
   } else if (!g.cfg.SkinName.empty()) {
     LoadSkinColours(g);
     const std::string folder = g.path("\\skins\\" + g.cfg.SkinName);
@@ -72,17 +91,18 @@ void ApplySkin(Game& g) {
       if (slots[i].first.empty()) continue;  // the answer banners come only from the library
       controls[i]->setPicture(loadSkinFile(folder + "/" + slots[i].first));
     }
-    g.form1->Atsakymas2.setPicture(g.form1->Atsakymas1.picture);
-    g.form1->Atsakymas3.setPicture(g.form1->Atsakymas1.picture);
-    g.form1->Image1.setPicture(g.splash->image1.picture);
+    g.mainWindow->answerPicture2.setPicture(g.mainWindow->answerPicture1.picture);
+    g.mainWindow->answerPicture3.setPicture(g.mainWindow->answerPicture1.picture);
+    g.mainWindow->bannerPicture.setPicture(g.splash->image1.picture);
   }
   AlignMenuButtons(g);
 }
 
 void AlignMenuButtons(Game& g) {
-  TForm1& f = *g.form1;
-  for (int k = 2; k <= 6; ++k) f.b[k]->left = f.b[k - 1]->left + f.b[k - 1]->width - f.b[k]->width;
-  for (int k = 1; k <= 6; ++k) f.menu[k + 1]->left = f.b[k]->left;
+  MainWindow& f = *g.mainWindow;
+  for (int k = 2; k <= 6; ++k)
+    f.menuButtons[k]->left = f.menuButtons[k - 1]->left + f.menuButtons[k - 1]->width - f.menuButtons[k]->width;
+  for (int k = 1; k <= 6; ++k) f.menuLabels[k + 1]->left = f.menuButtons[k]->left;
 }
 
 }  // namespace game

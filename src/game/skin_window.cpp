@@ -8,7 +8,7 @@
 
 namespace game {
 
-TSKIN::TSKIN(Game& game)
+SkinWindow::SkinWindow(Game& game)
     : GameDialog(game, "SKIN", 185, 233, core::cp(" [?] Aplinkos keitimas")),
       skinb(add<ui::ListBox>("skinb")),
       gerai(addButton(*this, "Shape5", "Label4", "Gerai", 8, 200, 89, 17)),
@@ -32,7 +32,7 @@ TSKIN::TSKIN(Game& game)
     gerai.shape.brush = g.ButtonColour();
     atsaukti.shape.brush = g.ButtonColour();
     if (!placed_) {
-      centreOver(*g.form1);
+      centreOver(*g.mainWindow);
       placed_ = true;
     }
   };
@@ -40,7 +40,7 @@ TSKIN::TSKIN(Game& game)
   Label2.onClick = [this] { hide(); };
 }
 
-void TSKIN::GeraiClick() {
+void SkinWindow::GeraiClick() {
   const int i = skinb.itemIndex;
   g.cfg.SkinName = i >= 0 && i < static_cast<int>(skinb.items.size()) ? skinb.items[static_cast<std::size_t>(i)] : "";
   if (g.cfg.SkinName.empty()) {

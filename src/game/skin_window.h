@@ -1,13 +1,13 @@
-// TSKIN: the player picks the game's look from the installed skins.
+// SkinWindow: the player picks the game's look from the installed skins.
 #pragma once
 
 #include "game/dialogs.h"
 
 namespace game {
 
-class TSKIN : public GameDialog {
+class SkinWindow : public GameDialog {  // TSKIN
  public:
-  explicit TSKIN(Game& game);
+  explicit SkinWindow(Game& game);
   ui::ListBox& skinb;
   Button gerai;     // Label4 on Shape5
   Button atsaukti;  // Label2 on Shape3

@@ -6,7 +6,7 @@
 
 namespace game {
 
-TSplash::TSplash(Game& game)
+SplashWindow::SplashWindow(Game& game)
     : ui::Form(game.app, "Splash"),
       g(game),
       Shape1(addShape(*this, "Shape1", 0, 0, 640, 480)),
@@ -21,7 +21,7 @@ TSplash::TSplash(Game& game)
   Timer1.onTimer = [this] { Timer1Timer(); };
 }
 
-void TSplash::FormCreate() {
+void SplashWindow::FormCreate() {
   if (g.cfg.AlphaBlendOn == 1) {
     centreOnScreen();
     show();
@@ -36,10 +36,10 @@ void TSplash::FormCreate() {
     // A broken skin file: say so, and still give the player a usable main window.
     g.app.showError(e.what());
   }
-  g.form1->Image1.setPicture(image1.picture);
+  g.mainWindow->bannerPicture.setPicture(image1.picture);
   AlignMenuButtons(g);
-  g.form1->centreOnScreen();
-  g.form1->show();
+  g.mainWindow->centreOnScreen();
+  g.mainWindow->show();
   Kraunasi.setCaption(Kraunasi.caption + ".");
   if (g.cfg.AlphaBlendOn == 1) {
     alphaBlend = true;
@@ -48,7 +48,7 @@ void TSplash::FormCreate() {
   }
 }
 
-void TSplash::Timer1Timer() {
+void SplashWindow::Timer1Timer() {
   alphaBlend = true;
   if (alphaBlendValue > 40) {
     alphaBlendValue = static_cast<std::uint8_t>(alphaBlendValue - 30);

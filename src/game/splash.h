@@ -1,4 +1,4 @@
-// TSplash: the splash at start-up, and afterwards the curtain that fades between menu and game.
+// SplashWindow: the splash at start-up, and afterwards the curtain that fades between menu and game.
 #pragma once
 
 #include "game/game.h"
@@ -6,9 +6,9 @@
 
 namespace game {
 
-class TSplash : public ui::Form {
+class SplashWindow : public ui::Form {  // TSplash
  public:
-  explicit TSplash(Game& game);
+  explicit SplashWindow(Game& game);
   // The creation steps: skin, banner copy, menu alignment, the main window shown, start-up fade.
   void FormCreate();
   Game& g;

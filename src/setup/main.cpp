@@ -20,7 +20,7 @@ int main() {
 #endif
   const std::string dir = platform::currentDirectory();
   std::unique_ptr<ui::App> app;
-  std::unique_ptr<setup::TForm1> window;
+  std::unique_ptr<setup::SetupWindow> window;
   try {
     ui::App::Options options;
     const core::FontChoice fonts = core::GameFontFiles(dir);
@@ -28,7 +28,7 @@ int main() {
     options.tahomaFiles = fonts.tahoma;
     app = std::make_unique<ui::App>(options);
     app->title = core::cp("ProtoVartija - Konfigūravimas");
-    window = std::make_unique<setup::TForm1>(*app);
+    window = std::make_unique<setup::SetupWindow>(*app);
     app->setScale(app->automaticScale(window->width, window->height));
     window->centreOnScreen();
     window->show();

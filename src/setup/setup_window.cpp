@@ -8,7 +8,7 @@ namespace {
 constexpr ui::Colour kDialogFace = ui::rgb(212, 208, 200);
 }
 
-TForm1::TForm1(ui::App& app) : ui::Form(app, "Form1"), Label1(add<ui::Label>("Label1")) {
+SetupWindow::SetupWindow(ui::App& app) : ui::Form(app, "Form1"), Label1(add<ui::Label>("Label1")) {
   caption = core::cp("ProtoVartija - Konfigūravimas");
   bordered = true;
   width = 254;

@@ -1,4 +1,4 @@
-// TForm1 of Diegiklis: the small framed window that says the configuration is under way.
+// Diegiklis's window (TForm1): the small framed window that says the configuration is under way.
 // It cannot be closed by the user; the program ends when its work is done.
 #pragma once
 
@@ -6,9 +6,9 @@
 
 namespace setup {
 
-class TForm1 : public ui::Form {
+class SetupWindow : public ui::Form {  // TForm1
  public:
-  explicit TForm1(ui::App& app);
+  explicit SetupWindow(ui::App& app);
   ui::Label& Label1;
 };
 

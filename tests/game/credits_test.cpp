@@ -8,7 +8,7 @@ namespace {
 
 class CreditsTest : public GameTest {
  protected:
-  game::TForm12& c() { return *game->form12; }
+  game::CreditsWindow& c() { return *game->credits; }
   void addClip() {
     fs::create_directories(dir / "avi");
     fs::copy_file(fs::path(PV_BUILD_DIR) / "game" / "avi" / "apie.avi", dir / "avi" / "apie.avi");
@@ -23,7 +23,7 @@ class CreditsTest : public GameTest {
       app->click(c().Label20);
       return true;
     });
-    app->click(f().Label7);
+    app->click(f().aboutLabel);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(c().visible());
   }
@@ -84,7 +84,7 @@ TEST_F(CreditsTest, WithoutTheClipEverythingElseIsInPlace) {
   makeFolder({});
   ASSERT_TRUE(startGame());
   openCredits([&] {
-    game::TForm12& w = c();
+    game::CreditsWindow& w = c();
     EXPECT_FALSE(w.Animate1.visible);
     EXPECT_FALSE(w.Animate1.active());
     EXPECT_EQ(w.width, 372);
@@ -141,7 +141,7 @@ TEST_F(CreditsTest, WithoutTheClipEverythingElseIsInPlace) {
       EXPECT_TRUE(lab->transparent) << t.name;
     }
     // The menu names the same makers.
-    EXPECT_EQ(f().aa22.caption, core::cp("Sukūrė ProtoVartijos komanda"));
+    EXPECT_EQ(f().madeByLabel.caption, core::cp("Sukūrė ProtoVartijos komanda"));
     EXPECT_GE(w.Label4.width, 228);
     EXPECT_GE(w.Label19.width, 142);
     EXPECT_GE(w.Label22.width, 84);

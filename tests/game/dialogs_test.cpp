@@ -11,7 +11,7 @@ namespace {
 TEST_F(GameTest, AskYesNoBothWaysPutsTheStandingTextBack) {
   makeFolder({});
   ASSERT_TRUE(startGame());
-  game::TDiala& d = *game->diala;
+  game::YesNoDialog& d = *game->yesNo;
   for (const bool yes : {true, false}) {
     std::string shown;
     modalAnswers.push_back([&](ui::Form& form) {
@@ -51,26 +51,27 @@ TEST_F(GameTest, EveryDialogStandsCentredOverTheMainWindowAtItsFirstShowing) {
          pressStart();
          for (int round = 0; round < 2; ++round) {
            modalAnswers.push_back([&](ui::Form& form) {
-             if (&form != game->loadas.get()) return false;
-             app->click(game->loadas->Label4);
-             if (game->loadas->visible()) game->loadas->hide();
+             if (&form != game->savedGames.get()) return false;
+             app->click(game->savedGames->Label4);
+             if (game->savedGames->visible()) game->savedGames->hide();
              return true;
            });
-           if (round == 1) modalAnswers.push_back([&](ui::Form& form) {
-             if (&form != game->diala.get()) return false;
-             noteAndClose(form);
-             return true;
-           });
-           app->click(f().saugot);
+           if (round == 1)
+             modalAnswers.push_back([&](ui::Form& form) {
+               if (&form != game->yesNo.get()) return false;
+               noteAndClose(form);
+               return true;
+             });
+           app->click(f().saveLabel);
          }
        }},
       {"a yes/no question", [&] {
          modalAnswers.push_back([&](ui::Form& form) { return noteAndClose(form), true; });
-         game->diala->AskYesNo(st().NextCycleQuestion);
+         game->yesNo->AskYesNo(st().NextCycleQuestion);
        }},
       {"the correct answer after a lost game", [&] {
          modalAnswers.push_back([&](ui::Form& form) { return noteAndClose(form), true; });
-         game->promtas->showWith("Neteisingai.", "Gerai");
+         game->notice->showWith("Neteisingai.", "Gerai");
        }},
       {"the exit question on a close request", [&] {
          modalAnswers.push_back([&](ui::Form& form) { return noteAndClose(form), true; });
@@ -81,7 +82,7 @@ TEST_F(GameTest, EveryDialogStandsCentredOverTheMainWindowAtItsFirstShowing) {
            noteAndClose(form);
            return true;
          });
-         app->click(f().Label5);
+         app->click(f().optionsLabel);
        }},
   };
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{13, 7}, {301, 250}}) {
@@ -106,7 +107,7 @@ TEST_F(GameTest, EveryDialogStandsCentredOverTheMainWindowAtItsFirstShowing) {
 TEST_F(GameTest, NoticeClosesOnEnterOnly) {
   makeFolder({});
   ASSERT_TRUE(startGame());
-  game::TPROMTAS& n = *game->promtas;
+  game::NoticeDialog& n = *game->notice;
   modalAnswers.push_back([&](ui::Form& form) {
     if (&form != &n) return false;
     app->typeChar(n, 27);  // Escape
@@ -124,7 +125,7 @@ TEST_F(GameTest, NoticeClosesOnEnterOnly) {
 TEST_F(GameTest, ExhaustedNoticeWritesItsSettingLast) {
   makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\n"});
   ASSERT_TRUE(startGame());
-  game::TForm9& n = *game->form9;
+  game::QuestionsExhaustedNotice& n = *game->exhaustedNotice;
   n.show();
   app->click(n.nbox1);
   app->click(n.Label4);
@@ -137,7 +138,7 @@ TEST_F(GameTest, ExhaustedNoticeWithoutGameCfgStaysOpen) {
   makeFolder({});
   ASSERT_TRUE(startGame());
   fs::remove(dir / "game.cfg");
-  game::TForm9& n = *game->form9;
+  game::QuestionsExhaustedNotice& n = *game->exhaustedNotice;
   n.show();
   app->click(n.Label4);
   EXPECT_TRUE(n.visible());
@@ -172,7 +173,7 @@ TEST_P(GameCfgAtStartUp, ReadsWhatItCanAndGoesOn) {
   EXPECT_EQ(game->cfg.SkinName, c.skin);
   EXPECT_EQ(messages.size(), c.errorBox ? 1u : 0u);
   // A failed read ends the creation handler there: the question count is not taken.
-  EXPECT_EQ(f().sk_view.caption == core::cp("Klausimai: nerasta"), c.errorBox);
+  EXPECT_EQ(f().questionCountLabel.caption == core::cp("Klausimai: nerasta"), c.errorBox);
   EXPECT_TRUE(f().visible());
 }
 

@@ -128,7 +128,7 @@ bool GameTest::startGame(std::uint32_t seed) {
 }
 
 int GameTest::shownIndex() {
-  const std::string& q = f().kls.caption;
+  const std::string& q = f().questionLabel.caption;
   const auto qpos = q.find('Q');
   return std::stoi(q.substr(qpos + 1));
 }
@@ -136,23 +136,23 @@ int GameTest::shownIndex() {
 int GameTest::correctOfShown() { return shownIndex() % 3 + 1; }
 
 void GameTest::answer(int n) {
-  ui::Label* labels[3] = {&f().ats1, &f().Ats2, &f().Ats3};
+  ui::Label* labels[3] = {&f().answerLabel1, &f().answerLabel2, &f().answerLabel3};
   app->click(*labels[n - 1]);
-  ASSERT_TRUE(f().Taip.visible) << "the confirm panel did not come up";
-  app->click(f().Taip);
+  ASSERT_TRUE(f().yesLabel.visible) << "the confirm panel did not come up";
+  app->click(f().yesLabel);
   app->advance(3000);
 }
 
 void GameTest::pressStart() {
-  app->click(f().Label2);
+  app->click(f().startLabel);
   app->advance(1000);
-  ASSERT_TRUE(f().Taip.visible);
-  app->click(f().Taip);
+  ASSERT_TRUE(f().yesLabel.visible);
+  app->click(f().yesLabel);
 }
 
 void GameTest::continueLevel() {
   ASSERT_TRUE(f().inLevelPanel());
-  app->click(f().Taip);
+  app->click(f().yesLabel);
 }
 
 std::vector<std::string> GameTest::usedMarks(int level) {

@@ -38,7 +38,7 @@ class GameTest : public ::testing::Test {
   // Creates the game (windows in order) on the folder; false when start-up ended the program.
   bool startGame(std::uint32_t seed = 7);
 
-  game::TForm1& f() { return *game->form1; }
+  game::MainWindow& f() { return *game->mainWindow; }
   game::GameState& st() { return game->st; }
   // The question on screen: its bank index, read from the question text.
   int shownIndex();

@@ -16,24 +16,24 @@ using core::cp;
 // Answers the yes/no dialog once with Taip (true) or Ne (false).
 std::function<bool(ui::Form&)> answerYesNo(game::Game& g, bool yes) {
   return [&g, yes](ui::Form& form) {
-    if (&form != g.diala.get()) return false;
-    g.app.click(yes ? g.diala->Label4 : g.diala->Label3);
+    if (&form != g.yesNo.get()) return false;
+    g.app.click(yes ? g.yesNo->Label4 : g.yesNo->Label3);
     return true;
   };
 }
 
 std::function<bool(ui::Form&)> closeNotice(game::Game& g) {
   return [&g](ui::Form& form) {
-    if (&form != g.promtas.get()) return false;
-    g.app.click(g.promtas->Label4);
+    if (&form != g.notice.get()) return false;
+    g.app.click(g.notice->Label4);
     return true;
   };
 }
 
 std::function<bool(ui::Form&)> enterName(game::Game& g, const std::string& name, bool internet) {
   return [&g, name, internet](ui::Form& form) {
-    if (&form != g.rezultatas.get()) return false;
-    auto& r = *g.rezultatas;
+    if (&form != g.resultEntry.get()) return false;
+    auto& r = *g.resultEntry;
     r.zaidejas.text = name;
     if (r.CheckBox1.visible && r.CheckBox1.checked != internet) g.app.click(r.CheckBox1);
     g.app.click(r.gerai.label);
@@ -47,10 +47,10 @@ TEST_F(GameTest, StartUpCountsQuestionsAndWritesReadme) {
   writeFile(dir / "skaityk.txt", "old");
   ASSERT_TRUE(startGame());
   // Seven files: level 1 has 7 lines, the others the 41 the level check needs.
-  EXPECT_EQ(f().sk_view.caption, cp("Klausimų žaidime: ") + std::to_string(7 + 6 * 41));
+  EXPECT_EQ(f().questionCountLabel.caption, cp("Klausimų žaidime: ") + std::to_string(7 + 6 * 41));
   EXPECT_NE(readFile(dir / "skaityk.txt"), "old");
   EXPECT_TRUE(f().visible());
-  EXPECT_TRUE(f().Label2.visible);
+  EXPECT_TRUE(f().startLabel.visible);
   screenshot("menu");
 }
 
@@ -79,28 +79,28 @@ TEST_F(GameTest, FirstLevelAnswerShowsLevelMessage) {
   ASSERT_TRUE(startGame());
   pressStart();
   screenshot("game-question");
-  EXPECT_TRUE(f().ats1.visible);
-  app->click(f().ats1);
+  EXPECT_TRUE(f().answerLabel1.visible);
+  app->click(f().answerLabel1);
   EXPECT_TRUE(f().inConfirmPanel());
   screenshot("game-confirm");
-  app->click(f().Ats2);  // ignored while the panel is up
+  app->click(f().answerLabel2);  // ignored while the panel is up
   EXPECT_EQ(st().ChosenAnswer, 1);
-  app->click(f().Ne);
-  app->click(*std::vector<ui::Label*>{&f().ats1, &f().Ats2, &f().Ats3}[correctOfShown() - 1]);
-  app->click(f().Taip);
-  EXPECT_TRUE(f().tBit.visible);
+  app->click(f().noLabel);
+  app->click(*std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[correctOfShown() - 1]);
+  app->click(f().yesLabel);
+  EXPECT_TRUE(f().rightBanner.visible);
   EXPECT_TRUE(f().inLevelPanel());
-  EXPECT_EQ(f().Zodis.caption, cp("Jūs pereinate į antrą lygį. Jame du klausimai."));
-  EXPECT_EQ(f().Taip.caption, cp("Tęsti žaidimą"));
-  EXPECT_EQ(f().Label9.caption, "1");
+  EXPECT_EQ(f().panelText.caption, cp("Jūs pereinate į antrą lygį. Jame du klausimai."));
+  EXPECT_EQ(f().yesLabel.caption, cp("Tęsti žaidimą"));
+  EXPECT_EQ(f().scoreLabel.caption, "1");
   screenshot("game-level-message");
   app->advance(1799);
-  EXPECT_TRUE(f().tBit.visible);
+  EXPECT_TRUE(f().rightBanner.visible);
   app->advance(1);
-  EXPECT_FALSE(f().tBit.visible);
+  EXPECT_FALSE(f().rightBanner.visible);
   continueLevel();
-  EXPECT_TRUE(f().ats1.visible && f().Ats2.visible && f().Ats3.visible);
-  EXPECT_EQ(f().kls.caption.substr(0, 2), "L2");
+  EXPECT_TRUE(f().answerLabel1.visible && f().answerLabel2.visible && f().answerLabel3.visible);
+  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L2");
 }
 
 TEST_F(GameTest, LostGameAt321) {
@@ -115,29 +115,32 @@ TEST_F(GameTest, LostGameAt321) {
   // Lose the skip help first, then the game.
   modalAnswers.push_back(closeNotice(*game));
   answerWrong();
-  EXPECT_FALSE(f().p2.visible);
+  EXPECT_FALSE(f().skipHelp.visible);
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 321);
   const int lostOn = shownIndex();
-  const std::string correct = std::vector<ui::Label*>{&f().ats1, &f().Ats2, &f().Ats3}[correctOfShown() - 1]->caption;
+  const std::string correct =
+      std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[correctOfShown() - 1]->caption;
   std::string notice;
   modalAnswers.push_back([&](ui::Form& form) {
-    if (&form != game->promtas.get()) return false;
-    notice = game->promtas->Label2.caption;
-    app->click(game->promtas->Label4);
+    if (&form != game->notice.get()) return false;
+    notice = game->notice->Label2.caption;
+    app->click(game->notice->Label4);
     return true;
   });
   // 321 does not beat the lowest entry (321): no name asked, and below 1321 no internet question.
   int wrong = correctOfShown() % 3 + 1;
-  if (!std::vector<ui::Label*>{&f().ats1, &f().Ats2, &f().Ats3}[wrong - 1]->visible) wrong = wrong % 3 + 1;
+  if (!std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[wrong - 1]->visible)
+    wrong = wrong % 3 + 1;
   if (wrong == correctOfShown()) wrong = wrong % 3 + 1;
   answer(wrong);
-  EXPECT_EQ(f().kls.caption, cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: 321. Ar norite pradėti "
-                                "žaidimą iš naujo?"));
+  EXPECT_EQ(f().questionLabel.caption,
+            cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: 321. Ar norite pradėti "
+               "žaidimą iš naujo?"));
   EXPECT_EQ(notice, cp("Neteisingai. Teisingas atsakymas buvo: ") + correct + ".");
-  EXPECT_EQ(game->promtas->Label2.caption, game::TPROMTAS::StandingText());
-  EXPECT_EQ(f().ats1.caption, "Taip");
-  EXPECT_EQ(f().Ats2.caption, "Ne");
-  EXPECT_FALSE(f().Ats3.visible);
+  EXPECT_EQ(game->notice->Label2.caption, game::NoticeDialog::StandingText());
+  EXPECT_EQ(f().answerLabel1.caption, "Taip");
+  EXPECT_EQ(f().answerLabel2.caption, "Ne");
+  EXPECT_FALSE(f().answerLabel3.visible);
   // The answered question stays asked, the pre-drawn one is given back.
   const auto marks = usedMarks(4);
   EXPECT_EQ(marks[static_cast<std::size_t>(lostOn) + 1], "b");
@@ -145,14 +148,14 @@ TEST_F(GameTest, LostGameAt321) {
   EXPECT_EQ(std::count(marks.begin() + 1, marks.end(), "b"), 1);
   screenshot("game-over");
   // The helps are inert now.
-  app->mouseMove(f().p1);
-  EXPECT_FALSE(f().p11.visible);
+  app->mouseMove(f().removeHelp);
+  EXPECT_FALSE(f().removeHelpLit.visible);
   // "Taip" starts again at level 1.
-  app->click(f().ats1);
+  app->click(f().answerLabel1);
   EXPECT_EQ(st().GameOver, 0);
-  EXPECT_EQ(f().Label9.caption, "0");
-  EXPECT_TRUE(f().p2.visible);
-  EXPECT_EQ(f().kls.caption.substr(0, 2), "L1");
+  EXPECT_EQ(f().scoreLabel.caption, "0");
+  EXPECT_TRUE(f().skipHelp.visible);
+  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L1");
 }
 
 TEST_F(GameTest, PerfectCycleEnteredIntoTable) {
@@ -166,9 +169,9 @@ TEST_F(GameTest, PerfectCycleEnteredIntoTable) {
     if (level < 7) continueLevel();
   }
   EXPECT_TRUE(modalAnswers.empty());
-  EXPECT_TRUE(f().finish.visible);
-  EXPECT_TRUE(f().pernaujas.visible);
-  EXPECT_EQ(f().Label9.caption, "7654321");
+  EXPECT_TRUE(f().cycleDonePicture.visible);
+  EXPECT_TRUE(f().playAgainButton.visible);
+  EXPECT_EQ(f().scoreLabel.caption, "7654321");
   screenshot("game-finish");
   // The first of the lowest entries (321, line 0) is replaced.
   const std::string pl = readFile(dir / "user" / "pl.us");
@@ -180,8 +183,8 @@ TEST_F(GameTest, PerfectCycleEnteredIntoTable) {
   EXPECT_EQ(st().GameOver, 1);
   EXPECT_EQ(st().Cycle, 1);
   // Play again: the panel is back where answers are confirmed, and levels change again.
-  app->click(f().pernaujas);
-  EXPECT_TRUE(f().kls.visible);
+  app->click(f().playAgainButton);
+  EXPECT_TRUE(f().questionLabel.visible);
   answerRight();
   EXPECT_TRUE(f().inLevelPanel());
 }
@@ -198,10 +201,10 @@ TEST_F(GameTest, GoingOnIntoSecondCycleCarriesTheScore) {
   EXPECT_EQ(st().Cycle, 2);
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 0);
   EXPECT_EQ(st().TotalScore, 7654321);
-  EXPECT_EQ(f().kls.caption.substr(0, 2), "L1");
-  EXPECT_TRUE(f().p1.visible && f().p2.visible);
+  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L1");
+  EXPECT_TRUE(f().removeHelp.visible && f().skipHelp.visible);
   answerRight();
-  EXPECT_EQ(f().Label9.caption, "7654322");
+  EXPECT_EQ(f().scoreLabel.caption, "7654322");
 }
 
 TEST_F(GameTest, RemoveAnswerHelpAlternatesAndRunsOut) {
@@ -209,22 +212,22 @@ TEST_F(GameTest, RemoveAnswerHelpAlternatesAndRunsOut) {
   ASSERT_TRUE(startGame());
   pressStart();
   const int correct = correctOfShown();
-  std::vector<ui::Label*> labels{&f().ats1, &f().Ats2, &f().Ats3};
-  app->mouseMove(f().p1);
-  ASSERT_TRUE(f().p11.visible);
-  app->click(f().p11);
+  std::vector<ui::Label*> labels{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3};
+  app->mouseMove(f().removeHelp);
+  ASSERT_TRUE(f().removeHelpLit.visible);
+  app->click(f().removeHelpLit);
   const int first = correct == 1 ? 2 : 1;  // Help1LastPick starts at 0
   EXPECT_FALSE(labels[first - 1]->visible);
-  EXPECT_EQ(f().liko1.caption, "liko: 2");
-  app->click(f().p11);
-  EXPECT_EQ(f().liko1.caption, "liko: 1");
+  EXPECT_EQ(f().removeHelpCount.caption, "liko: 2");
+  app->click(f().removeHelpLit);
+  EXPECT_EQ(f().removeHelpCount.caption, "liko: 1");
   EXPECT_TRUE(labels[correct - 1]->visible);
-  app->click(f().p11);  // two hidden: nothing
+  app->click(f().removeHelpLit);  // two hidden: nothing
   EXPECT_EQ(static_cast<int>(st().Help1Left), 1);
   // The skip help cannot act with one answer left.
-  app->mouseMove(f().p2);
-  app->click(f().p22);
-  EXPECT_TRUE(f().p2.visible);
+  app->mouseMove(f().skipHelp);
+  app->click(f().skipHelpLit);
+  EXPECT_TRUE(f().skipHelp.visible);
 }
 
 TEST_F(GameTest, SkipHelpLeavesOnlyTheCorrectAnswer) {
@@ -232,13 +235,13 @@ TEST_F(GameTest, SkipHelpLeavesOnlyTheCorrectAnswer) {
   ASSERT_TRUE(startGame());
   pressStart();
   const int correct = correctOfShown();
-  app->mouseMove(f().p2);
-  app->click(f().p22);
+  app->mouseMove(f().skipHelp);
+  app->click(f().skipHelpLit);
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(f().answerShown(n), n == correct);
-  EXPECT_FALSE(f().p2.visible);
-  EXPECT_FALSE(f().liko2.visible);
-  app->mouseMove(f().p1);
-  app->click(f().p11);
+  EXPECT_FALSE(f().skipHelp.visible);
+  EXPECT_FALSE(f().skipHelpCount.visible);
+  app->mouseMove(f().removeHelp);
+  app->click(f().removeHelpLit);
   EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
 }
 
@@ -248,9 +251,9 @@ TEST_F(GameTest, BackToMenuGivesBackThePreDrawnQuestion) {
   pressStart();
   const int preDrawn = st().PreDrawnMarkLine;
   const int shown = shownIndex();
-  app->click(f().grizti);
-  EXPECT_TRUE(f().Label2.visible);
-  EXPECT_FALSE(f().kls.visible);
+  app->click(f().backLabel);
+  EXPECT_TRUE(f().startLabel.visible);
+  EXPECT_FALSE(f().questionLabel.visible);
   const auto marks = usedMarks(1);
   EXPECT_EQ(marks[static_cast<std::size_t>(preDrawn)], "a");
   // The question that was on screen was asked; it stays "b" only once the marks are saved,
@@ -266,20 +269,20 @@ TEST_F(GameTest, ExhaustedLevelResetsAndNotifiesOncePerRun) {
     if (i == 0) {
       pressStart();
     } else {
-      app->click(f().grizti);
+      app->click(f().backLabel);
       pressStart();
     }
-    if (game->form9->visible()) break;
+    if (game->exhaustedNotice->visible()) break;
   }
-  EXPECT_TRUE(game->form9->visible());
+  EXPECT_TRUE(game->exhaustedNotice->visible());
   EXPECT_EQ(st().ExhaustNoticeShown, 1);
-  app->click(game->form9->Label4);
-  EXPECT_FALSE(game->form9->visible());
+  app->click(game->exhaustedNotice->Label4);
+  EXPECT_FALSE(game->exhaustedNotice->visible());
   EXPECT_NE(readFile(dir / "game.cfg").find("rodyti_lnt=0\r\n"), std::string::npos);
   for (int i = 0; i < 8; ++i) {
-    app->click(f().grizti);
+    app->click(f().backLabel);
     pressStart();
-    EXPECT_FALSE(game->form9->visible());
+    EXPECT_FALSE(game->exhaustedNotice->visible());
   }
 }
 
@@ -295,13 +298,13 @@ TEST_F(GameTest, MissingUsedFileCountsAsEmpty) {
 TEST_F(GameTest, MenuGlowRunsTenStepsThenHolds) {
   makeFolder({});
   ASSERT_TRUE(startGame());
-  app->mouseMove(f().Label5);
+  app->mouseMove(f().optionsLabel);
   for (int i = 0; i < 10; ++i) app->advance(20);
-  EXPECT_EQ(f().Label5.font.colour, ui::rgb(255, 208, 87));
+  EXPECT_EQ(f().optionsLabel.font.colour, ui::rgb(255, 208, 87));
   app->advance(20);
-  EXPECT_FALSE(f().L6T.running());
-  app->mouseMove(f().Label6);
-  EXPECT_EQ(f().Label5.font.colour, ui::rgb(145, 148, 167));
+  EXPECT_FALSE(f().glowTimer.running());
+  app->mouseMove(f().helpLabel);
+  EXPECT_EQ(f().optionsLabel.font.colour, ui::rgb(145, 148, 167));
 }
 
 TEST_F(GameTest, NotInTableAsksForInternetFrom1321) {
@@ -312,15 +315,15 @@ TEST_F(GameTest, NotInTableAsksForInternetFrom1321) {
   writeFile(dir / "user" / "pl.us", pl);
   ASSERT_TRUE(startGame());
   st().TotalScore = 1320;
-  game->best->CheckBestResult();  // asks nothing (a question would stall the modal loop)
+  game->bestResults->CheckBestResult();  // asks nothing (a question would stall the modal loop)
   st().TotalScore = 1321;
   st().Cycle = 1;
   st().RoundPoints = 1321;
   modalAnswers.push_back(answerYesNo(*game, true));
   modalAnswers.push_back(enterName(*game, "Jonas", false));
-  game->best->CheckBestResult();
+  game->bestResults->CheckBestResult();
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_TRUE(game->rezultatas->CheckBox1.visible);  // visible again after the internet-only showing
+  EXPECT_TRUE(game->resultEntry->CheckBox1.visible);  // visible again after the internet-only showing
   EXPECT_EQ(readFile(dir / "user" / "pl.us"), pl);
 }
 
@@ -329,7 +332,7 @@ TEST_F(GameTest, DamagedResultsFileShowsMessageAndWritesNothing) {
   writeFile(dir / "user" / "pl.us", "01x3Ona\r\n");
   ASSERT_TRUE(startGame());
   st().TotalScore = 5000;
-  game->best->CheckBestResult();
+  game->bestResults->CheckBestResult();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(readFile(dir / "user" / "pl.us"), "01x3Ona\r\n");
 }
@@ -345,8 +348,8 @@ TEST_F(GameTest, MissingPhrasesFileKeepsTheBuiltInPhrase) {
   fs::remove(dir / "klausimai.txt");
   ASSERT_TRUE(startGame());
   pressStart();
-  app->click(f().ats1);
-  EXPECT_EQ(f().Zodis.caption, core::cp("Ar tai paskutinis jūsų žodis?"));
+  app->click(f().answerLabel1);
+  EXPECT_EQ(f().panelText.caption, core::cp("Ar tai paskutinis jūsų žodis?"));
 }
 
 TEST_F(GameTest, HeadingOnlyPhrasesFileFallsBackToTheStandingQuestion) {
@@ -354,8 +357,8 @@ TEST_F(GameTest, HeadingOnlyPhrasesFileFallsBackToTheStandingQuestion) {
   writeFile(dir / "klausimai.txt", "klausimai\r\n");
   ASSERT_TRUE(startGame());
   pressStart();
-  app->click(f().ats1);
-  EXPECT_EQ(f().Zodis.caption, core::cp("Ar tikrai norite pasirinkti šį atsakymą?"));
+  app->click(f().answerLabel1);
+  EXPECT_EQ(f().panelText.caption, core::cp("Ar tikrai norite pasirinkti šį atsakymą?"));
 }
 
 }  // namespace

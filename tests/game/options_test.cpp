@@ -37,11 +37,11 @@ std::string gameCfgAfter(const std::string& alphablend, const std::string& lt) {
 
 class OptionsTest : public GameTest {
  protected:
-  game::Toptions& o() { return *game->options; }
+  game::OptionsWindow& o() { return *game->options; }
 
   // Runs `body` on the options window the next time it is shown modally. The body must leave
   // the window through "Gerai", or the modal loop has nothing left to do.
-  void answerOptions(std::function<void(game::Toptions&)> body) {
+  void answerOptions(std::function<void(game::OptionsWindow&)> body) {
     modalAnswers.push_back([this, body](ui::Form& form) {
       if (&form != game->options.get()) return false;
       body(*game->options);
@@ -49,13 +49,13 @@ class OptionsTest : public GameTest {
     });
   }
   // "Parametrai" on the main window's menu.
-  void openOptions(std::function<void(game::Toptions&)> body) {
+  void openOptions(std::function<void(game::OptionsWindow&)> body) {
     answerOptions(std::move(body));
-    app->click(f().Label5);
+    app->click(f().optionsLabel);
   }
   // Clicks a key label and presses `vk` in the capture window that it opens.
   void chooseKey(ui::Label& keyLabel, int vk) {
-    app->post([this, vk] { app->keyDown(*game->klavisas, vk); });
+    app->post([this, vk] { app->keyDown(*game->keyCapture, vk); });
     app->click(keyLabel);
   }
   std::vector<std::string> keyCaptions() {
@@ -75,7 +75,7 @@ class OptionsTest : public GameTest {
 TEST_F(OptionsTest, FirstStartShowsOptionsBeforeTheMainWindowAndWritesDefaults) {
   makeFolder({.readme = false});
   bool mainHidden = false;
-  answerOptions([&](game::Toptions& opt) {
+  answerOptions([&](game::OptionsWindow& opt) {
     mainHidden = !f().visible();
     EXPECT_FALSE(opt.Box1.checked);
     EXPECT_TRUE(opt.Box2.checked);
@@ -99,7 +99,7 @@ TEST_F(OptionsTest, NoKeyFileLeavesKeysUnboundUntilConfirmed) {
   ASSERT_TRUE(startGame());
   EXPECT_EQ(game->cfg.KeyCodes, (std::array<int, 5>{}));
   EXPECT_EQ(keyCaptions(), (std::vector<std::string>{"1", "2", "3", "T", "N"}));
-  app->click(f().Label2);
+  app->click(f().startLabel);
   app->advance(1000);
   release(84);  // unbound: the start panel stays
   EXPECT_TRUE(f().inStartPanel());
@@ -117,23 +117,23 @@ TEST_F(OptionsTest, WholeGamePlayedWithKeys) {
     app->advance(3000);
   };
   const auto closeNoticeByEnter = [this](ui::Form& form) {
-    if (&form != game->promtas.get()) return false;
+    if (&form != game->notice.get()) return false;
     app->keyDown(form, 13);
     return true;
   };
 
-  app->click(f().Label2);  // the menu has no key
+  app->click(f().startLabel);  // the menu has no key
   app->advance(1000);
   release(78);  // "Ne" is not on the start panel
   ASSERT_TRUE(f().inStartPanel());
   release(84);
-  ASSERT_TRUE(f().ats1.visible);
+  ASSERT_TRUE(f().answerLabel1.visible);
 
   // No takes back a chosen answer.
   release(answerKey(correctOfShown() % 3 + 1));
   ASSERT_TRUE(f().inConfirmPanel());
   release(78);
-  EXPECT_FALSE(f().Lentele.visible);
+  EXPECT_FALSE(f().panel.visible);
 
   for (int level = 1; level <= 2; ++level) {
     for (int q = 0; q < level; ++q) pickAndConfirm(correctOfShown());
@@ -141,29 +141,29 @@ TEST_F(OptionsTest, WholeGamePlayedWithKeys) {
     release(84);
   }
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 21);
-  EXPECT_EQ(f().kls.caption.substr(0, 2), "L3");
+  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L3");
 
   // The first wrong answer costs the skip help, the second ends the game.
   modalAnswers.push_back(closeNoticeByEnter);
   pickAndConfirm(correctOfShown() % 3 + 1);
-  EXPECT_FALSE(f().p2.visible);
+  EXPECT_FALSE(f().skipHelp.visible);
   modalAnswers.push_back(closeNoticeByEnter);
   int wrong = correctOfShown() % 3 + 1;
   if (!f().answerShown(wrong)) wrong = wrong % 3 + 1;
   pickAndConfirm(wrong);
   EXPECT_TRUE(modalAnswers.empty());
   EXPECT_EQ(st().GameOver, 1);
-  EXPECT_EQ(f().ats1.caption, "Taip");
+  EXPECT_EQ(f().answerLabel1.caption, "Taip");
 
   release(answerKey(1));  // play again
   EXPECT_EQ(st().GameOver, 0);
-  EXPECT_EQ(f().kls.caption.substr(0, 2), "L1");
+  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L1");
 }
 
 TEST_F(OptionsTest, OneKeyForAnswerOneAndYes) {
   makeFolder({.keyCfg = kDefaultKeyFile});
   ASSERT_TRUE(startGame());
-  openOptions([&](game::Toptions& opt) {
+  openOptions([&](game::OptionsWindow& opt) {
     chooseKey(opt.Label10, 84);
     EXPECT_EQ(keyCaptions(), (std::vector<std::string>{"T", "2", "3", "T", "N"}));
     app->click(opt.Label4);
@@ -171,7 +171,7 @@ TEST_F(OptionsTest, OneKeyForAnswerOneAndYes) {
   EXPECT_EQ(readFile(dir / "key.cfg"), keyFile({"84", "50", "51", "84", "78"}));
 
   // On the start panel one release starts the game, then picks answer 1 on the new screen.
-  app->click(f().Label2);
+  app->click(f().startLabel);
   app->advance(1000);
   release(84);
   EXPECT_TRUE(f().inConfirmPanel());
@@ -181,7 +181,7 @@ TEST_F(OptionsTest, OneKeyForAnswerOneAndYes) {
 TEST_F(OptionsTest, EqualKeyInTheGroupIsClearedAndUnbound) {
   makeFolder({.keyCfg = kDefaultKeyFile});
   ASSERT_TRUE(startGame());
-  openOptions([&](game::Toptions& opt) {
+  openOptions([&](game::OptionsWindow& opt) {
     chooseKey(opt.Label10, 50);
     chooseKey(opt.Label18, 84);
     EXPECT_EQ(keyCaptions(), (std::vector<std::string>{"2", "", "3", "", "T"}));
@@ -191,7 +191,7 @@ TEST_F(OptionsTest, EqualKeyInTheGroupIsClearedAndUnbound) {
   EXPECT_EQ(readFile(dir / "key.cfg"), keyFile({"50", "0", "51", "0", "84"}));
 
   // Shown again: the same ticks and names; "Pagrindiniai parametrai" puts the defaults back.
-  openOptions([&](game::Toptions& opt) {
+  openOptions([&](game::OptionsWindow& opt) {
     EXPECT_EQ(keyCaptions(), (std::vector<std::string>{"2", "", "3", "", "T"}));
     app->click(opt.Box1);
     app->click(opt.Box2);
@@ -208,8 +208,8 @@ TEST_F(OptionsTest, EqualKeyInTheGroupIsClearedAndUnbound) {
 TEST_F(OptionsTest, CaptureWindowWaitsForANamedKeyNearThePointer) {
   makeFolder({});
   ASSERT_TRUE(startGame());
-  openOptions([&](game::Toptions& opt) {
-    game::Tklavisas& k = *game->klavisas;
+  openOptions([&](game::OptionsWindow& opt) {
+    game::KeyCaptureWindow& k = *game->keyCapture;
     app->post([&] {
       EXPECT_EQ(k.left, opt.left + opt.Label15.left + opt.Label15.width / 2 - 95);
       EXPECT_EQ(k.top, opt.top + opt.Label15.top + opt.Label15.height / 2 - 35);
@@ -271,7 +271,7 @@ TEST_F(OptionsTest, UnnamedCodeIsUnboundOnConfirm) {
   ASSERT_TRUE(startGame());
   EXPECT_EQ(game->cfg.KeyCodes[0], 108);
   EXPECT_TRUE(messages.empty());
-  openOptions([&](game::Toptions& opt) { app->click(opt.Label4); });
+  openOptions([&](game::OptionsWindow& opt) { app->click(opt.Label4); });
   EXPECT_EQ(game->cfg.KeyCodes[0], 0);
   EXPECT_EQ(readFile(dir / "key.cfg"), keyFile({"0", "50", "51", "84", "78"}));
 }
@@ -282,7 +282,7 @@ TEST_F(OptionsTest, MissingGameCfgAtGeraiIsToldAndTheChoicesHoldForThisRun) {
   makeFolder({});
   ASSERT_TRUE(startGame());
   bool closed = false;
-  openOptions([&](game::Toptions& opt) {
+  openOptions([&](game::OptionsWindow& opt) {
     fs::remove(dir / "game.cfg");
     app->click(opt.Box1);
     app->click(opt.Box2);
@@ -295,7 +295,7 @@ TEST_F(OptionsTest, MissingGameCfgAtGeraiIsToldAndTheChoicesHoldForThisRun) {
   EXPECT_NE(messages[0].find("game.cfg"), std::string::npos);
   EXPECT_EQ(game->cfg.AlphaBlendOn, 1);
   EXPECT_EQ(game->cfg.LettersOn, 0);
-  EXPECT_EQ(f().Label2.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().startLabel.caption, "Pradeti zaidima");
   EXPECT_FALSE(fs::exists(dir / "game.cfg"));
   EXPECT_EQ(readFile(dir / "key.cfg"), kDefaultKeyFile);
 }
@@ -304,19 +304,19 @@ TEST_F(OptionsTest, FadesTakeEffectAtOnce) {
   makeFolder({});
   ASSERT_TRUE(startGame());
   f().setPosition(40, 30);
-  openOptions([&](game::Toptions& opt) {
+  openOptions([&](game::OptionsWindow& opt) {
     app->click(opt.Box1);
     app->click(opt.Label4);
   });
   EXPECT_EQ(game->cfg.AlphaBlendOn, 1);
   EXPECT_EQ(readFile(dir / "game.cfg"), gameCfgAfter("alphablend=1", "lt=1"));
-  game::TSplash& s = *game->splash;
+  game::SplashWindow& s = *game->splash;
   EXPECT_FALSE(s.visible());
   EXPECT_TRUE(s.alphaBlend);
   EXPECT_EQ(s.alphaBlendValue, 255);
   EXPECT_EQ(s.left, 40);
   EXPECT_EQ(s.top, 30);
-  app->click(f().Label2);  // the curtain closes over the menu
+  app->click(f().startLabel);  // the curtain closes over the menu
   EXPECT_TRUE(s.visible());
 }
 
@@ -324,7 +324,7 @@ TEST_F(OptionsTest, LettersOffStripsTheCoveredCaptionsAtOnce) {
   makeFolder({});
   ASSERT_TRUE(startGame());
   const std::string letters = cp("Radziu \"ą č ę\"");
-  openOptions([&](game::Toptions& opt) {
+  openOptions([&](game::OptionsWindow& opt) {
     app->click(opt.Box2);
     app->click(opt.Label4);
   });
@@ -332,45 +332,45 @@ TEST_F(OptionsTest, LettersOffStripsTheCoveredCaptionsAtOnce) {
   EXPECT_EQ(readFile(dir / "game.cfg"), gameCfgAfter("alphablend=0", "lt=0"));
   EXPECT_TRUE(restarts.empty());
   // Covered.
-  EXPECT_EQ(f().Label2.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().startLabel.caption, "Pradeti zaidima");
   EXPECT_EQ(o().Label7.caption, "Zaidimo valdymas klaviatura");
   EXPECT_EQ(o().Label1.caption, " [?] Parametru nustatymai");
   EXPECT_EQ(o().Label12.caption, "Taip / Testi:");
-  EXPECT_EQ(game->iseit->Memo1.lines[0], "Jus zaidziate ProtoVartija 2.04 versija.");
-  EXPECT_EQ(game->iseit->Label6.caption, "Issaugoti zaidima");
-  EXPECT_EQ(game->form9->nbox1.caption, "Daugiau nerodyk sios zinutes");
+  EXPECT_EQ(game->exitDialog->Memo1.lines[0], "Jus zaidziate ProtoVartija 2.04 versija.");
+  EXPECT_EQ(game->exitDialog->Label6.caption, "Issaugoti zaidima");
+  EXPECT_EQ(game->exhaustedNotice->nbox1.caption, "Daugiau nerodyk sios zinutes");
   EXPECT_EQ(st().NextCycleQuestion.substr(0, 20), "Jus i visus klausimu");
   // Not covered.
   EXPECT_EQ(o().Label3.caption.substr(0, letters.size()), letters);
-  EXPECT_EQ(game->klavisas->Label1.caption, cp(" [?] Klavišo pasirinkimas"));
-  EXPECT_EQ(game->klavisas->Label2.caption, cp("Paspauskite norimą klaviatūros klavišą"));
+  EXPECT_EQ(game->keyCapture->Label1.caption, cp(" [?] Klavišo pasirinkimas"));
+  EXPECT_EQ(game->keyCapture->Label2.caption, cp("Paspauskite norimą klaviatūros klavišą"));
   // Texts put up during play follow the setting from now on.
-  app->click(f().Label2);
+  app->click(f().startLabel);
   app->advance(1000);
-  EXPECT_EQ(f().Taip.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().yesLabel.caption, "Pradeti zaidima");
 }
 
 TEST_F(OptionsTest, UntickedBoxWithLettersShownStripsThem) {
   // "lt=2" shows the letters but leaves the box unticked; confirming it means letters off.
   makeFolder({.gameCfg = "lt=2\r\n"});
   ASSERT_TRUE(startGame());
-  EXPECT_EQ(f().Label2.caption, cp("Pradėti žaidimą"));
-  openOptions([&](game::Toptions& opt) {
+  EXPECT_EQ(f().startLabel.caption, cp("Pradėti žaidimą"));
+  openOptions([&](game::OptionsWindow& opt) {
     EXPECT_FALSE(opt.Box2.checked);
     app->click(opt.Label4);
   });
-  EXPECT_EQ(f().Label2.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().startLabel.caption, "Pradeti zaidima");
   EXPECT_TRUE(restarts.empty());
 }
 
 TEST_F(OptionsTest, LettersOffFromStartAndBackOnRestarts) {
   makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\nlt=0\r\n"});
   ASSERT_TRUE(startGame());
-  EXPECT_EQ(f().Label2.caption, "Pradeti zaidima");
-  EXPECT_EQ(f().grizti.caption, "Grizti");
+  EXPECT_EQ(f().startLabel.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().backLabel.caption, "Grizti");
   EXPECT_EQ(o().Label7.caption, "Zaidimo valdymas klaviatura");
   EXPECT_FALSE(o().Box2.checked);
-  EXPECT_THROW(openOptions([&](game::Toptions& opt) {
+  EXPECT_THROW(openOptions([&](game::OptionsWindow& opt) {
                  app->click(opt.Box2);
                  app->click(opt.Label4);
                }),
@@ -386,7 +386,7 @@ TEST_F(OptionsTest, UnwritableKeyFileIsToldAndTheLettersStillComeBack) {
   fs::create_directories(dir / "key.cfg");  // a folder where the file should go
   ASSERT_TRUE(startGame());
   // The restart ends this run, so the window never stays open.
-  EXPECT_THROW(openOptions([&](game::Toptions& opt) {
+  EXPECT_THROW(openOptions([&](game::OptionsWindow& opt) {
                  app->click(opt.Box2);
                  app->click(opt.Label4);
                }),

@@ -12,7 +12,7 @@ namespace {
 const std::string kFadesOn = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=1\r\n";
 
 // Opacities seen at each tick of `timer` until it stops.
-std::vector<int> opacitiesUntilStopped(ui::App& app, game::TSplash& s, const ui::Timer& timer) {
+std::vector<int> opacitiesUntilStopped(ui::App& app, game::SplashWindow& s, const ui::Timer& timer) {
   std::vector<int> seen;
   const int step = timer.interval();
   for (int i = 0; i < 40 && timer.running(); ++i) {
@@ -25,7 +25,7 @@ std::vector<int> opacitiesUntilStopped(ui::App& app, game::TSplash& s, const ui:
 TEST_F(GameTest, StartUpFadeOutWithFadesOn) {
   makeFolder({.gameCfg = kFadesOn});
   ASSERT_TRUE(startGame());
-  game::TSplash& s = *game->splash;
+  game::SplashWindow& s = *game->splash;
   EXPECT_TRUE(s.visible());
   EXPECT_EQ(s.Kraunasi.caption, "Kraunasi....");
   EXPECT_EQ(s.Timer1.interval(), 50);
@@ -37,31 +37,31 @@ TEST_F(GameTest, NoSplashWithFadesOff) {
   makeFolder({});
   ASSERT_TRUE(startGame());
   EXPECT_FALSE(game->splash->visible());
-  app->click(f().Label2);
-  EXPECT_TRUE(f().Lentele.visible);  // the game screen at once
+  app->click(f().startLabel);
+  EXPECT_TRUE(f().panel.visible);  // the game screen at once
 }
 
 TEST_F(GameTest, CurtainClosesBuildsTheGameAndOpens) {
   makeFolder({.gameCfg = kFadesOn});
   ASSERT_TRUE(startGame());
-  game::TSplash& s = *game->splash;
+  game::SplashWindow& s = *game->splash;
   app->advance(1000);
   ASSERT_FALSE(s.visible());
-  app->click(f().Label2);
+  app->click(f().startLabel);
   EXPECT_TRUE(s.visible());
   EXPECT_EQ(s.alphaBlendValue, 0);
-  EXPECT_FALSE(f().Lentele.visible);
-  EXPECT_EQ(opacitiesUntilStopped(*app, s, f().spstart),
+  EXPECT_FALSE(f().panel.visible);
+  EXPECT_EQ(opacitiesUntilStopped(*app, s, f().curtainTimer),
             (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240, 255}));
-  EXPECT_TRUE(f().Lentele.visible);  // built behind the opaque curtain
+  EXPECT_TRUE(f().panel.visible);  // built behind the opaque curtain
   EXPECT_EQ(s.Timer1.interval(), 30);
   EXPECT_EQ(opacitiesUntilStopped(*app, s, s.Timer1),
             (std::vector<int>{225, 195, 165, 135, 105, 75, 45, 15, -1}));
   // Back to the menu: the curtain opens at 20 ms steps.
-  app->click(f().Taip);
-  app->click(f().grizti);
-  opacitiesUntilStopped(*app, s, f().spstart);
-  EXPECT_TRUE(f().Label2.visible);
+  app->click(f().yesLabel);
+  app->click(f().backLabel);
+  opacitiesUntilStopped(*app, s, f().curtainTimer);
+  EXPECT_TRUE(f().startLabel.visible);
   EXPECT_EQ(s.Timer1.interval(), 20);
 }
 
@@ -84,10 +84,10 @@ TEST_F(GameTest, SkinWindowListsAndAppliesFileSkins) {
   fs::copy(built, dir / "skins", fs::copy_options::recursive);
   fs::create_directories(dir / "skins" / "Tuscias");  // no aplinka.txt: not offered
   ASSERT_TRUE(startGame());
-  game::TSKIN& w = *game->skin;
+  game::SkinWindow& w = *game->skinWindow;
   EXPECT_EQ(w.skinb.items, (std::vector<std::string>{"Gintaras", "Miskas", "ProtoVartija"}));
-  const auto defaultBanner = f().Image1.picture;
-  const auto defaultRight = f().tBit.picture;
+  const auto defaultBanner = f().bannerPicture.picture;
+  const auto defaultRight = f().rightBanner.picture;
   for (const std::string name : {"Gintaras", "Miskas", "ProtoVartija"}) {
     modalAnswers.push_back([&, name](ui::Form& form) {
       if (&form != &w) return false;
@@ -96,21 +96,21 @@ TEST_F(GameTest, SkinWindowListsAndAppliesFileSkins) {
       app->click(w.Label4);
       return true;
     });
-    app->click(f().Aplinka);
+    app->click(f().skinLabel);
     EXPECT_EQ(game->cfg.SkinName, name);
     const std::string cfg = readFile(dir / "game.cfg");
     EXPECT_EQ(cfg.substr(cfg.size() - name.size() - 7), "skin=" + name + "\r\n");
     if (name != "ProtoVartija") {
-      EXPECT_NE(f().Image1.picture, defaultBanner);
-      EXPECT_EQ(f().Image1.picture, game->splash->image1.picture);
-      EXPECT_EQ(f().tBit.picture, defaultRight);  // file skins keep the library's banners
+      EXPECT_NE(f().bannerPicture.picture, defaultBanner);
+      EXPECT_EQ(f().bannerPicture.picture, game->splash->image1.picture);
+      EXPECT_EQ(f().rightBanner.picture, defaultRight);  // file skins keep the library's banners
     }
     screenshot("menu-skin-" + name);
-    app->click(f().Label2);
+    app->click(f().startLabel);
     screenshot("game-skin-" + name);
-    app->click(f().grizti);
+    app->click(f().backLabel);
   }
-  EXPECT_NE(f().Image1.picture, nullptr);
+  EXPECT_NE(f().bannerPicture.picture, nullptr);
 }
 
 TEST_F(GameTest, SkinNameThatIsNoFolderFallsBackToTheDefault) {
@@ -134,10 +134,10 @@ TEST_F(GameTest, CloseRequestOpensTheExitDialog) {
   ASSERT_TRUE(startGame());
   bool asked = false;
   modalAnswers.push_back([&](ui::Form& form) {
-    if (&form != game->iseit.get()) return false;
+    if (&form != game->exitDialog.get()) return false;
     asked = true;
-    EXPECT_FALSE(game->iseit->Label6.visible);  // nothing to save on the menu
-    app->click(game->iseit->Label5);
+    EXPECT_FALSE(game->exitDialog->Label6.visible);  // nothing to save on the menu
+    app->click(game->exitDialog->Label5);
     return true;
   });
   app->requestClose(f());
@@ -152,17 +152,17 @@ TEST_F(GameTest, LeavingDuringAGameGivesBackThePreDrawnQuestion) {
   const int preDrawn = st().PreDrawnMarkLine;
   bool ended = false;
   modalAnswers.push_back([&](ui::Form& form) {
-    if (&form != game->iseit.get()) return false;
-    EXPECT_TRUE(game->iseit->Label6.visible);
+    if (&form != game->exitDialog.get()) return false;
+    EXPECT_TRUE(game->exitDialog->Label6.visible);
     try {
-      app->click(game->iseit->Label4);
+      app->click(game->exitDialog->Label4);
     } catch (const ui::ProgramEnd&) {
       ended = true;
-      game->iseit->hide();
+      game->exitDialog->hide();
     }
     return true;
   });
-  app->click(f().Label10);
+  app->click(f().closeLabel);
   EXPECT_TRUE(ended);
   EXPECT_EQ(usedMarks(1)[static_cast<std::size_t>(preDrawn)], "a");
 }
@@ -187,7 +187,7 @@ TEST_F(GameTest, DraggingTheWindowTakesTheCurtainAlong) {
   EXPECT_EQ(game->splash->left, f().left);
   EXPECT_EQ(game->splash->top, f().top);
   // The curtain then closes exactly over the window's new place.
-  app->click(f().Label2);
+  app->click(f().startLabel);
   EXPECT_EQ(game->splash->left, f().left);
   EXPECT_EQ(game->splash->top, f().top);
 }

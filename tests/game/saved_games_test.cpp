@@ -15,26 +15,26 @@ using core::cp;
 
 class SavedGamesTest : public GameTest {
  protected:
-  game::TLoadas& w() { return *game->loadas; }
+  game::SavedGamesWindow& w() { return *game->savedGames; }
 
   // Runs `act` on the saved-games window once it is up; `act` must close it.
-  void whenLoadasShown(std::function<void(game::TLoadas&)> act) {
+  void whenLoadasShown(std::function<void(game::SavedGamesWindow&)> act) {
     modalAnswers.push_back([this, act](ui::Form& form) {
-      if (&form != game->loadas.get()) return false;
-      act(*game->loadas);
+      if (&form != game->savedGames.get()) return false;
+      act(*game->savedGames);
       return true;
     });
   }
   // Answers the overwrite question, remembering what it asked.
   void answerOverwrite(bool yes, std::string* asked = nullptr) {
     modalAnswers.push_back([this, yes, asked](ui::Form& form) {
-      if (&form != game->diala.get()) return false;
-      if (asked) *asked = game->diala->Label2.caption;
-      app->click(yes ? game->diala->Label4 : game->diala->Label3);
+      if (&form != game->yesNo.get()) return false;
+      if (asked) *asked = game->yesNo->Label2.caption;
+      app->click(yes ? game->yesNo->Label4 : game->yesNo->Label3);
       return true;
     });
   }
-  void selectItem(game::TLoadas& win, const std::string& name) {
+  void selectItem(game::SavedGamesWindow& win, const std::string& name) {
     auto& items = win.list.items;
     const auto it = std::find(items.begin(), items.end(), name);
     ASSERT_NE(it, items.end()) << "not listed: " << name;
@@ -44,32 +44,34 @@ class SavedGamesTest : public GameTest {
     app->mouseUpAt(win, x, y);
   }
   // The window selects the whole name when it opens, so typing replaces it.
-  void typeName(game::TLoadas& win, const std::string& text) {
+  void typeName(game::SavedGamesWindow& win, const std::string& text) {
     for (char ch : text) app->typeChar(win, ch);
   }
   // Saves the running game under `name` (empty: the name in the field) through "Išsaugoti".
   void saveAs(const std::string& name) {
-    whenLoadasShown([this, name](game::TLoadas& win) {
+    whenLoadasShown([this, name](game::SavedGamesWindow& win) {
       if (!name.empty()) typeName(win, name);
       app->click(win.Label4);
     });
-    app->click(f().saugot);
+    app->click(f().saveLabel);
   }
   // From the menu: "Tęsti žaidimą", pick `name`, "Tęsti".
   void continueSaved(const std::string& name) {
-    whenLoadasShown([this, name](game::TLoadas& win) {
+    whenLoadasShown([this, name](game::SavedGamesWindow& win) {
       selectItem(win, name);
       app->click(win.Label2);
       if (win.visible()) app->click(win.Label3);
     });
-    app->click(f().Label3);
+    app->click(f().continueLabel);
   }
   std::string savedLine(const std::string& name) { return readFile(dir / "svs" / name); }
-  std::array<bool, 3> answersShown() { return {f().ats1.visible, f().Ats2.visible, f().Ats3.visible}; }
+  std::array<bool, 3> answersShown() {
+    return {f().answerLabel1.visible, f().answerLabel2.visible, f().answerLabel3.visible};
+  }
   void backToMenu() {
-    app->click(f().grizti);
+    app->click(f().backLabel);
     app->advance(1000);
-    ASSERT_TRUE(f().Label2.visible);
+    ASSERT_TRUE(f().startLabel.visible);
   }
 };
 
@@ -81,8 +83,8 @@ TEST_F(SavedGamesTest, SavedGameContinuesOnTheSameQuestion) {
   continueLevel();
   answerRight();
   ASSERT_EQ(static_cast<int>(st().RoundPoints), 11);
-  app->mouseMove(f().p1);
-  app->click(f().p11);  // one answer gone, two removals left
+  app->mouseMove(f().removeHelp);
+  app->click(f().removeHelpLit);  // one answer gone, two removals left
   const int question = shownIndex();
   ASSERT_NE(question, 0) << "the seed drew the bank's first line; pick another";
   const auto shown = answersShown();
@@ -90,7 +92,7 @@ TEST_F(SavedGamesTest, SavedGameContinuesOnTheSameQuestion) {
 
   saveAs("");  // the name a run starts with
   EXPECT_FALSE(w().visible());
-  EXPECT_EQ(w().Label1.caption, game::TLoadas::ContinueTitle());
+  EXPECT_EQ(w().Label1.caption, game::SavedGamesWindow::ContinueTitle());
   std::string flags;
   for (bool b : shown) flags += b ? '1' : '0';
   EXPECT_EQ(savedLine("Zaidimas1"), "0112" + std::string("21") + flags + std::to_string(question - 1) + "\r\n");
@@ -101,21 +103,21 @@ TEST_F(SavedGamesTest, SavedGameContinuesOnTheSameQuestion) {
 
   backToMenu();
   continueSaved("Zaidimas1");
-  EXPECT_FALSE(f().Label2.visible);
-  EXPECT_FALSE(f().Lentele.visible);
-  EXPECT_TRUE(f().kls.visible);
-  EXPECT_TRUE(f().saugot.visible);
+  EXPECT_FALSE(f().startLabel.visible);
+  EXPECT_FALSE(f().panel.visible);
+  EXPECT_TRUE(f().questionLabel.visible);
+  EXPECT_TRUE(f().saveLabel.visible);
   EXPECT_EQ(shownIndex(), question);
   EXPECT_EQ(answersShown(), shown);
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 11);
   EXPECT_EQ(st().TotalScore, 11);
-  EXPECT_EQ(f().Label9.caption, "11");
+  EXPECT_EQ(f().scoreLabel.caption, "11");
   EXPECT_EQ(st().Cycle, 1);
   EXPECT_EQ(st().PointStep, 10);
   EXPECT_EQ(static_cast<int>(st().Help1Left), 2);
-  EXPECT_TRUE(f().p1.visible && f().liko1.visible);
-  EXPECT_EQ(f().liko1.caption, "liko: 2");
-  EXPECT_TRUE(f().p2.visible && f().liko2.visible);
+  EXPECT_TRUE(f().removeHelp.visible && f().removeHelpCount.visible);
+  EXPECT_EQ(f().removeHelpCount.caption, "liko: 2");
+  EXPECT_TRUE(f().skipHelp.visible && f().skipHelpCount.visible);
   EXPECT_EQ(st().ContinuedGame, 1);
   EXPECT_EQ(st().RestoringGame, 0);
   EXPECT_EQ(st().RestorePending, 0);
@@ -133,10 +135,10 @@ TEST_F(SavedGamesTest, ContinuingThroughTheCurtain) {
   writeFile(dir / "svs" / "Rytas", "0101310114\r\n");  // level 1, question 5, answer 1 gone
   continueSaved("Rytas");
   app->advance(1000);
-  EXPECT_FALSE(f().Label2.visible);
+  EXPECT_FALSE(f().startLabel.visible);
   EXPECT_EQ(shownIndex(), 5);
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{false, true, true}));
-  EXPECT_TRUE(f().liko2.visible);
+  EXPECT_TRUE(f().skipHelpCount.visible);
   EXPECT_EQ(st().ContinuedGame, 1);
   EXPECT_EQ(st().RestoringGame, 0);
   EXPECT_EQ(st().RestorePending, 0);
@@ -150,8 +152,8 @@ TEST_F(SavedGamesTest, RecordWithAnswersOneAndThree) {
   continueSaved("abc");
   ASSERT_EQ(shownIndex(), 3);
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, false, true}));
-  app->mouseMove(f().p1);
-  app->click(f().p11);
+  app->mouseMove(f().removeHelp);
+  app->click(f().removeHelpLit);
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, false, false}));
   EXPECT_EQ(static_cast<int>(st().Help1Left), 2);
 
@@ -160,11 +162,11 @@ TEST_F(SavedGamesTest, RecordWithAnswersOneAndThree) {
   continueSaved("abc");
   ASSERT_EQ(shownIndex(), 3);
   EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
-  app->mouseMove(f().p2);
-  app->click(f().p22);
+  app->mouseMove(f().skipHelp);
+  app->click(f().skipHelpLit);
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, false, false}));
-  EXPECT_FALSE(f().p2.visible);
-  EXPECT_FALSE(f().liko2.visible);
+  EXPECT_FALSE(f().skipHelp.visible);
+  EXPECT_FALSE(f().skipHelpCount.visible);
 }
 
 // A save copied from a player whose system spells file names in code page 1257 (not UTF-8)
@@ -180,13 +182,13 @@ TEST_F(SavedGamesTest, SaveNamedInCodePage1257IsListedAndContinues) {
 
   backToMenu();
   pressStart();
-  whenLoadasShown([this, &name](game::TLoadas& win) {
+  whenLoadasShown([this, &name](game::SavedGamesWindow& win) {
     selectItem(win, name);
     app->click(win.Label6);
     EXPECT_TRUE(win.list.items.empty());
     app->click(win.Label3);
   });
-  app->click(f().saugot);
+  app->click(f().saveLabel);
   EXPECT_FALSE(fs::exists(dir / "svs" / name));
 }
 
@@ -197,9 +199,9 @@ TEST_F(SavedGamesTest, RestoredHelpsFollowTheRecord) {
   continueSaved("be");
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 221);
   EXPECT_EQ(st().PointStep, 100);
-  EXPECT_EQ(f().kls.caption.substr(0, 4), "L3Q5");
-  EXPECT_FALSE(f().p1.visible || f().liko1.visible);
-  EXPECT_FALSE(f().p2.visible || f().liko2.visible);
+  EXPECT_EQ(f().questionLabel.caption.substr(0, 4), "L3Q5");
+  EXPECT_FALSE(f().removeHelp.visible || f().removeHelpCount.visible);
+  EXPECT_FALSE(f().skipHelp.visible || f().skipHelpCount.visible);
 }
 
 TEST_F(SavedGamesTest, FirstBankLineContinuesOnAFreshQuestionWithAllAnswers) {
@@ -209,7 +211,7 @@ TEST_F(SavedGamesTest, FirstBankLineContinuesOnAFreshQuestionWithAllAnswers) {
   // question and must not hide answers of the new one.
   writeFile(dir / "svs" / "nulis", "01013101012\r\n");
   continueSaved("nulis");
-  EXPECT_EQ(f().kls.caption.substr(0, 2), "L1");
+  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L1");
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, true, true}));
   EXPECT_EQ(st().ContinuedGame, 1);
 }
@@ -227,7 +229,7 @@ TEST_F(SavedGamesTest, SavingBehindTheLevelMessageKeepsAllAnswers) {
   backToMenu();
   continueSaved("lygis");
   EXPECT_EQ(shownIndex(), waiting);
-  EXPECT_EQ(f().kls.caption.substr(0, 2), "L2");
+  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L2");
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, true, true}));
 }
 
@@ -242,7 +244,7 @@ TEST_F(SavedGamesTest, OverwriteIsAskedForTheExactNameOnly) {
 
   // "Ne": nothing written, the window stays with the name; then cancel.
   std::string asked;
-  whenLoadasShown([&](game::TLoadas& win) {
+  whenLoadasShown([&](game::SavedGamesWindow& win) {
     selectItem(win, "Zaidimas1");  // a click on a listed game copies its name
     EXPECT_EQ(win.Edit1.text, "Zaidimas1");
     app->click(win.Label4);
@@ -251,17 +253,17 @@ TEST_F(SavedGamesTest, OverwriteIsAskedForTheExactNameOnly) {
     app->click(win.Label3);
   });
   answerOverwrite(false, &asked);
-  app->click(f().saugot);
+  app->click(f().saveLabel);
   EXPECT_EQ(asked, "Zaidimas1" + cp(" jau egzistuoja. Ar norite perrašyti?"));
   EXPECT_EQ(savedLine("Zaidimas1"), first);
 
   // "Taip" replaces the line.
-  whenLoadasShown([&](game::TLoadas& win) {
+  whenLoadasShown([&](game::SavedGamesWindow& win) {
     EXPECT_EQ(win.Edit1.text, "Zaidimas1");
     app->click(win.Label4);
   });
   answerOverwrite(true);
-  app->click(f().saugot);
+  app->click(f().saveLabel);
   EXPECT_FALSE(w().visible());
   EXPECT_EQ(savedLine("Zaidimas1").substr(0, 4), "0111");
   EXPECT_NE(savedLine("Zaidimas1"), first);
@@ -278,14 +280,14 @@ TEST_F(SavedGamesTest, NameIsFilteredAndCleaned) {
   makeFolder({});
   ASSERT_TRUE(startGame());
   pressStart();
-  whenLoadasShown([this](game::TLoadas& win) {
+  whenLoadasShown([this](game::SavedGamesWindow& win) {
     EXPECT_EQ(win.Edit1.text, "Zaidimas1");  // the name a run starts with
     EXPECT_EQ(win.focused(), &win.Edit1);
     app->typeChar(win, 8);  // the whole name was selected: backspace clears it
     EXPECT_EQ(win.Edit1.text, "");
     app->click(win.Label4);
   });
-  app->click(f().saugot);
+  app->click(f().saveLabel);
   EXPECT_EQ(w().Edit1.text, "tuscia");
   EXPECT_TRUE(fs::exists(dir / "svs" / "tuscia"));
 
@@ -294,11 +296,11 @@ TEST_F(SavedGamesTest, NameIsFilteredAndCleaned) {
   EXPECT_EQ(w().Edit1.text, "Abc---");
   EXPECT_TRUE(fs::exists(dir / "svs" / "Abc---"));
   // The name is kept for the next opening.
-  whenLoadasShown([this](game::TLoadas& win) {
+  whenLoadasShown([this](game::SavedGamesWindow& win) {
     EXPECT_EQ(win.Edit1.text, "Abc---");
     app->click(win.Label3);
   });
-  app->click(f().saugot);
+  app->click(f().saveLabel);
 }
 
 TEST_F(SavedGamesTest, DamagedRecordsChangeNothing) {
@@ -323,7 +325,7 @@ TEST_F(SavedGamesTest, DamagedRecordsChangeNothing) {
     continueSaved("blogas");
     ASSERT_EQ(messages.size(), before + 1);
     EXPECT_NE(messages.back().find(cp("sugadintas")), std::string::npos);
-    EXPECT_TRUE(f().Label2.visible);
+    EXPECT_TRUE(f().startLabel.visible);
     EXPECT_EQ(st().RestoringGame, 0);
     EXPECT_EQ(st().RestorePending, 0);
     EXPECT_EQ(st().ContinuedGame, 0);
@@ -331,18 +333,19 @@ TEST_F(SavedGamesTest, DamagedRecordsChangeNothing) {
     EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
     EXPECT_EQ(st().PointStep, 1);
     EXPECT_EQ(st().Cycle, 1);
-    EXPECT_FALSE(f().p1.visible || f().p2.visible || f().ats1.visible || f().Ats2.visible || f().Ats3.visible);
+    EXPECT_FALSE(f().removeHelp.visible || f().skipHelp.visible || f().answerLabel1.visible ||
+                 f().answerLabel2.visible || f().answerLabel3.visible);
   }
   // A file gone between listing and continuing is reported too.
   const std::size_t before = messages.size();
-  whenLoadasShown([this](game::TLoadas& win) {
+  whenLoadasShown([this](game::SavedGamesWindow& win) {
     selectItem(win, "blogas");
     fs::remove(dir / "svs" / "blogas");
     app->click(win.Label2);
     EXPECT_TRUE(win.visible());
     app->click(win.Label3);
   });
-  app->click(f().Label3);
+  app->click(f().continueLabel);
   EXPECT_EQ(messages.size(), before + 1);
   EXPECT_EQ(st().ContinuedGame, 0);
 }
@@ -352,8 +355,8 @@ TEST_F(SavedGamesTest, ModesShowTheirOwnControls) {
   ASSERT_TRUE(startGame());
   writeFile(dir / "svs" / "vienas", "0101311110\r\n");
   writeFile(dir / "svs" / "su.plecinys", "0101311110\r\n");  // not a saved game: has an extension
-  whenLoadasShown([this](game::TLoadas& win) {
-    EXPECT_EQ(win.Label1.caption, game::TLoadas::ContinueTitle());
+  whenLoadasShown([this](game::SavedGamesWindow& win) {
+    EXPECT_EQ(win.Label1.caption, game::SavedGamesWindow::ContinueTitle());
     EXPECT_EQ(win.list.items, std::vector<std::string>{"vienas"});
     EXPECT_TRUE(win.Label2.visible && win.Label3.visible && win.Label7.visible);
     EXPECT_FALSE(win.Label4.visible || win.Label5.visible || win.Label6.visible || win.Edit1.visible);
@@ -364,36 +367,36 @@ TEST_F(SavedGamesTest, ModesShowTheirOwnControls) {
     EXPECT_TRUE(win.visible());
     app->click(win.Label3);
   });
-  app->click(f().Label3);
-  EXPECT_TRUE(f().Label2.visible);
+  app->click(f().continueLabel);
+  EXPECT_TRUE(f().startLabel.visible);
 
   pressStart();
-  whenLoadasShown([this](game::TLoadas& win) {
-    EXPECT_EQ(win.Label1.caption, game::TLoadas::SaveTitle());
+  whenLoadasShown([this](game::SavedGamesWindow& win) {
+    EXPECT_EQ(win.Label1.caption, game::SavedGamesWindow::SaveTitle());
     EXPECT_TRUE(win.Label4.visible && win.Label5.visible && win.Label6.visible && win.Edit1.visible);
     EXPECT_FALSE(win.Label2.visible);
     EXPECT_EQ(win.Edit1.background, game->FieldColour());
     app->click(win.Label3);
   });
-  app->click(f().saugot);
+  app->click(f().saveLabel);
 }
 
 TEST_F(SavedGamesTest, TitlesKeepTheLetterFallback) {
   makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\nlt=0\r\n"});
   ASSERT_TRUE(startGame());
-  whenLoadasShown([this](game::TLoadas& win) {
+  whenLoadasShown([this](game::SavedGamesWindow& win) {
     EXPECT_EQ(win.Label1.caption, " [?] Testi issaugota zaidima");
     EXPECT_EQ(win.Label2.caption, "Testi");
     app->click(win.Label3);
   });
-  app->click(f().Label3);
+  app->click(f().continueLabel);
   pressStart();
-  whenLoadasShown([this](game::TLoadas& win) {
+  whenLoadasShown([this](game::SavedGamesWindow& win) {
     EXPECT_EQ(win.Label1.caption, " [?] Issaugoti zaidima");
     EXPECT_EQ(win.Label4.caption, "Issaugoti");
     app->click(win.Label3);
   });
-  app->click(f().saugot);
+  app->click(f().saveLabel);
 }
 
 TEST_F(SavedGamesTest, DeleteRemovesTheSelectedGame) {
@@ -402,7 +405,7 @@ TEST_F(SavedGamesTest, DeleteRemovesTheSelectedGame) {
   writeFile(dir / "svs" / "pirmas", "0101311110\r\n");
   writeFile(dir / "svs" / "antras", "0101311110\r\n");
   pressStart();
-  whenLoadasShown([this](game::TLoadas& win) {
+  whenLoadasShown([this](game::SavedGamesWindow& win) {
     app->click(win.Label6);  // nothing selected
     EXPECT_EQ(win.list.items.size(), 2u);
     selectItem(win, "pirmas");
@@ -411,7 +414,7 @@ TEST_F(SavedGamesTest, DeleteRemovesTheSelectedGame) {
     EXPECT_EQ(win.list.itemIndex, -1);
     app->click(win.Label3);
   });
-  app->click(f().saugot);
+  app->click(f().saveLabel);
   EXPECT_FALSE(fs::exists(dir / "svs" / "pirmas"));
   EXPECT_TRUE(fs::exists(dir / "svs" / "antras"));
 }
@@ -420,11 +423,11 @@ TEST_F(SavedGamesTest, MissingFolderIsCreated) {
   makeFolder({});
   fs::remove_all(dir / "svs");
   ASSERT_TRUE(startGame());
-  whenLoadasShown([this](game::TLoadas& win) {
+  whenLoadasShown([this](game::SavedGamesWindow& win) {
     EXPECT_TRUE(win.list.items.empty());
     app->click(win.Label3);
   });
-  app->click(f().Label3);
+  app->click(f().continueLabel);
   EXPECT_TRUE(fs::is_directory(dir / "svs"));
 
   fs::remove_all(dir / "svs");
@@ -440,7 +443,7 @@ TEST_F(SavedGamesTest, UnusableFolderIsReportedAndNothingOpens) {
   fs::remove_all(dir / "svs");
   writeFile(dir / "svs", "a file where the folder belongs");
   ASSERT_TRUE(startGame());
-  app->click(f().Label3);  // no window comes up, so no modal answer is needed
+  app->click(f().continueLabel);  // no window comes up, so no modal answer is needed
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find(cp("aplanko")), std::string::npos);
   EXPECT_FALSE(w().visible());

@@ -113,8 +113,8 @@ class HostileFolder : public GameTest, public ::testing::WithParamInterface<Trou
   // given up with "Atšaukti".
   void enterNameThenCancelIfStuck(bool* stayedOpen) {
     modalAnswers.push_back([this, stayedOpen](ui::Form& form) {
-      if (&form != game->rezultatas.get()) return false;
-      auto& r = *game->rezultatas;
+      if (&form != game->resultEntry.get()) return false;
+      auto& r = *game->resultEntry;
       r.zaidejas.text = "Ona";
       if (r.CheckBox1.checked) app->click(r.CheckBox1);
       app->click(r.gerai.label);
@@ -132,8 +132,8 @@ class HostileFolder : public GameTest, public ::testing::WithParamInterface<Trou
 TEST_P(HostileFolder, StartsWithoutTheReadme) {
   prepare();
   ASSERT_TRUE(startGame());
-  EXPECT_TRUE(f().Label2.visible) << "the menu is not up";
-  EXPECT_EQ(f().sk_view.caption.find(core::cp("Klausimų žaidime: ")), 0u);
+  EXPECT_TRUE(f().startLabel.visible) << "the menu is not up";
+  EXPECT_EQ(f().questionCountLabel.caption.find(core::cp("Klausimų žaidime: ")), 0u);
   expectNothingLost();
 }
 
@@ -141,31 +141,32 @@ TEST_P(HostileFolder, AGameIsPlayedToItsEndAndTheMarksStayAsTheyWere) {
   prepare();
   ASSERT_TRUE(startGame());
   modalAnswers.push_back([this](ui::Form& form) {
-    if (&form != game->promtas.get()) return false;
-    app->click(game->promtas->Label4);
+    if (&form != game->notice.get()) return false;
+    app->click(game->notice->Label4);
     return true;
   });
   modalAnswers.push_back([this](ui::Form& form) {
-    if (&form != game->promtas.get()) return false;
-    app->click(game->promtas->Label4);
+    if (&form != game->notice.get()) return false;
+    app->click(game->notice->Label4);
     return true;
   });
   pressStart();
-  ASSERT_NE(f().kls.caption.find('Q'), std::string::npos) << "no question on screen: " << f().kls.caption;
+  ASSERT_NE(f().questionLabel.caption.find('Q'), std::string::npos)
+      << "no question on screen: " << f().questionLabel.caption;
   answerRight();  // level 1 done: level 2's marks file is new and cannot be written
   continueLevel();
-  ASSERT_NE(f().kls.caption.find("L2Q"), std::string::npos);
+  ASSERT_NE(f().questionLabel.caption.find("L2Q"), std::string::npos);
   answerRight();
   answerShownWrong();  // the skip help takes this one
   answerShownWrong();
   EXPECT_EQ(st().GameOver, 1);
-  EXPECT_TRUE(f().ats1.visible && f().Ats2.visible) << "the new-game question is not offered";
+  EXPECT_TRUE(f().answerLabel1.visible && f().answerLabel2.visible) << "the new-game question is not offered";
   // Told, but not once per question drawn.
   EXPECT_TRUE(messageNames("kls2.us")) << "no message about the marks file";
   EXPECT_LE(messages.size(), 3u);
-  app->click(f().Ats2);  // back to the menu
+  app->click(f().answerLabel2);  // back to the menu
   app->advance(1000);
-  EXPECT_TRUE(f().Label2.visible);
+  EXPECT_TRUE(f().startLabel.visible);
   expectNothingLost();
 }
 
@@ -174,8 +175,8 @@ TEST_P(HostileFolder, AResultThatCannotBeEnteredLeavesTheTableAsItWas) {
   ASSERT_TRUE(startGame());
   for (int i = 0; i < 3; ++i)
     modalAnswers.push_back([this](ui::Form& form) {
-      if (&form != game->promtas.get()) return false;
-      app->click(game->promtas->Label4);
+      if (&form != game->notice.get()) return false;
+      app->click(game->notice->Label4);
       return true;
     });
   bool stayedOpen = false;
@@ -191,7 +192,7 @@ TEST_P(HostileFolder, AResultThatCannotBeEnteredLeavesTheTableAsItWas) {
   EXPECT_EQ(st().GameOver, 1);
   EXPECT_TRUE(stayedOpen) << "the result window closed as if the entry were saved";
   EXPECT_TRUE(messageNames("pl.us"));
-  EXPECT_FALSE(game->rezultatas->visible());
+  EXPECT_FALSE(game->resultEntry->visible());
   expectNothingLost();
 }
 
@@ -201,15 +202,15 @@ TEST_P(HostileFolder, SavingAGameTellsWhyAndKeepsTheOldSaves) {
   pressStart();
   bool stayedOpen = false;
   modalAnswers.push_back([this, &stayedOpen](ui::Form& form) {
-    if (&form != game->loadas.get()) return false;
-    auto& w = *game->loadas;
+    if (&form != game->savedGames.get()) return false;
+    auto& w = *game->savedGames;
     w.Edit1.text = "naujas";
     app->click(w.Label4);
     stayedOpen = w.visible();
     if (w.visible()) app->click(w.Label3);
     return true;
   });
-  app->click(f().saugot);
+  app->click(f().saveLabel);
   EXPECT_TRUE(stayedOpen);
   EXPECT_TRUE(messageNames("naujas"));
   // The game goes on.
@@ -222,17 +223,17 @@ TEST_P(HostileFolder, ASkinChoiceThatCannotBeStoredIsToldAndCancelled) {
   prepare();
   ASSERT_TRUE(startGame());
   modalAnswers.push_back([this](ui::Form& form) {
-    if (&form != game->skin.get()) return false;
-    auto& s = *game->skin;
+    if (&form != game->skinWindow.get()) return false;
+    auto& s = *game->skinWindow;
     s.skinb.itemIndex = 0;
     app->click(s.Label4);
     if (s.visible()) app->click(s.Label2);
     return true;
   });
-  app->click(f().Aplinka);
+  app->click(f().skinLabel);
   EXPECT_TRUE(messageNames("game.cfg"));
-  EXPECT_FALSE(game->skin->visible());
-  EXPECT_TRUE(f().Label2.visible);
+  EXPECT_FALSE(game->skinWindow->visible());
+  EXPECT_TRUE(f().startLabel.visible);
   expectNothingLost();
 }
 
@@ -250,7 +251,7 @@ TEST_P(HostileFolder, OptionsThatCannotBeSavedDoNotShutThePlayerIn) {
     if (!closed) game->options->hide();  // what the player cannot do
     return true;
   });
-  app->click(f().Label5);
+  app->click(f().optionsLabel);
   EXPECT_TRUE(closed) << "the options window cannot be left";
   EXPECT_TRUE(messageNames("game.cfg"));
   EXPECT_EQ(game->cfg.AlphaBlendOn, 1);

@@ -56,12 +56,12 @@ class Soak {
     // Mostly short games; now and then one that runs through a whole cycle.
     const int planned = chance(12) ? 1000 : static_cast<int>(rng_() % 24);
     int right = 0;
-    while (!g_.st().GameOver && !g_.f().finish.visible) {
+    while (!g_.st().GameOver && !g_.f().cycleDonePicture.visible) {
       if (g_.f().inLevelPanel()) {
         g_.continueLevel();
         ++counts.levels;
       }
-      if (g_.f().saugot.visible && chance(15)) save();
+      if (g_.f().saveLabel.visible && chance(15)) save();
       maybeUseHelp();
       // The skip help leaves only the right answer on screen.
       const int c = g_.correctOfShown();
@@ -75,10 +75,10 @@ class Soak {
       ++counts.answers;
     }
     if (answersBefore == counts.answers) throw std::runtime_error("a game without a single answer");
-    if (g_.f().finish.visible) ++counts.cycles;
+    if (g_.f().cycleDonePicture.visible) ++counts.cycles;
     if (std::getenv("SOAK_TRACE"))
       std::fprintf(stderr, "game %d: planned %d, right %d, points %d, finish %d\n", counts.games + 1, planned, right,
-                   static_cast<int>(g_.st().TotalScore), g_.f().finish.visible ? 1 : 0);
+                   static_cast<int>(g_.st().TotalScore), g_.f().cycleDonePicture.visible ? 1 : 0);
     ++counts.games;
   }
 
@@ -88,24 +88,24 @@ class Soak {
   bool chance(int oneIn) { return rng_() % static_cast<unsigned>(oneIn) == 0; }
 
   void begin() {
-    game::TForm1& f = g_.f();
-    if (f.finish.visible) {  // after a perfect cycle: the start-again picture
-      g_.app().click(f.pernaujas);
+    game::MainWindow& f = g_.f();
+    if (f.cycleDonePicture.visible) {  // after a perfect cycle: the start-again picture
+      g_.app().click(f.playAgainButton);
       return;
     }
     if (g_.st().GameOver) {
       if (chance(2)) {
-        g_.app().click(f.ats1);  // "Taip": a new game at once
+        g_.app().click(f.answerLabel1);  // "Taip": a new game at once
         return;
       }
-      g_.app().click(f.Ats2);  // "Ne": back to the menu
+      g_.app().click(f.answerLabel2);  // "Ne": back to the menu
       g_.app().advance(1000);
     }
     if (counts.saves > counts.continues && chance(3)) {
-      g_.app().click(f.Label3);  // "Tęsti žaidimą"
-      if (!g_.f().Label2.visible) {
+      g_.app().click(f.continueLabel);  // "Tęsti žaidimą"
+      if (!g_.f().startLabel.visible) {
         ++counts.continues;
-        if (g_.f().inStartPanel()) g_.app().click(g_.f().Taip);
+        if (g_.f().inStartPanel()) g_.app().click(g_.f().yesLabel);
         return;
       }
     }
@@ -113,18 +113,18 @@ class Soak {
   }
 
   void maybeUseHelp() {
-    game::TForm1& f = g_.f();
-    if (f.p1.visible && chance(6)) {
-      g_.app().mouseMove(f.p1);
-      if (f.p11.visible) {
-        g_.app().click(f.p11);
+    game::MainWindow& f = g_.f();
+    if (f.removeHelp.visible && chance(6)) {
+      g_.app().mouseMove(f.removeHelp);
+      if (f.removeHelpLit.visible) {
+        g_.app().click(f.removeHelpLit);
         ++counts.helps;
       }
     }
-    if (f.p2.visible && chance(10)) {
-      g_.app().mouseMove(f.p2);
-      if (f.p22.visible) {
-        g_.app().click(f.p22);
+    if (f.skipHelp.visible && chance(10)) {
+      g_.app().mouseMove(f.skipHelp);
+      if (f.skipHelpLit.visible) {
+        g_.app().click(f.skipHelpLit);
         ++counts.helps;
       }
     }
@@ -132,12 +132,12 @@ class Soak {
 
   void save() {
     saving_ = true;
-    g_.app().click(g_.f().saugot);
+    g_.app().click(g_.f().saveLabel);
     saving_ = false;
   }
 
   bool answerSavedGames(ui::Form& form) {
-    game::TLoadas& w = *g_.game().loadas;
+    game::SavedGamesWindow& w = *g_.game().savedGames;
     if (&form != &w) return false;
     if (saving_) {
       w.Edit1.text = "soak" + std::to_string(rng_() % 4);

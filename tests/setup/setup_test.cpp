@@ -203,7 +203,7 @@ TEST(SetupWindow, FramedSmallAndDeafToCloseRequests) {
   o.headless = true;
   o.manualClock = true;
   ui::App app(o);
-  setup::TForm1 w(app);
+  setup::SetupWindow w(app);
   EXPECT_TRUE(w.bordered);
   EXPECT_EQ(w.width, 254);
   EXPECT_EQ(w.height, 53);
