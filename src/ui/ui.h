@@ -384,7 +384,7 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  std::string title = "ProtoVartija";
+  std::string title;  // the program's name, for message boxes and the task bar
   const Options& options() const { return options_; }
 
   // The message loop: waits for events and timers (never polls) until terminate().

@@ -42,6 +42,7 @@ TEST_F(MessageBoxTest, PlainAndErrorLooksStandCentredOverTheMainWindow) {
   main.setPosition(37, 251);
   main.show();
   app->mainWindow = &main;
+  app->title = "ProtoVartija";
   app->messageBoxLook = [] {
     ui::App::MessageBoxLook look;
     look.body = ui::rgb(20, 40, 60);
