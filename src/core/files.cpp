@@ -1,5 +1,7 @@
 #include "core/files.h"
 
+#include <cctype>
+
 #include "core/cp1257.h"
 #include "platform/platform.h"
 
@@ -82,6 +84,13 @@ std::optional<std::uint64_t> fileSize(const std::string& path) { return platform
 bool fileExists(const std::string& path) { return platform::fileExists(path); }
 
 bool dirExists(const std::string& path) { return platform::dirExists(path); }
+
+bool IsBitmapFontFile(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string ext(path.substr(path.size() - 4));
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".fon" || ext == ".fnt";
+}
 
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;

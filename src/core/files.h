@@ -47,6 +47,10 @@ bool dirExists(const std::string& path);
 // put into a path.
 bool IsPlainFileName(std::string_view name);
 
+// A Windows bitmap font file (.fon or .fnt, any case): its glyphs are found by code page byte,
+// not by Unicode character.
+bool IsBitmapFontFile(std::string_view path);
+
 // gameDir + relative, where relative is written the Windows way ("\kls\k1.kls").
 std::string gamePath(const std::string& gameDir, std::string_view relative);
 

@@ -16,16 +16,6 @@ namespace {
 // label, so a few thousand entries cover every screen. Past that the cache starts afresh.
 constexpr std::size_t kTextCacheLimit = 4096;
 
-bool endsWithNoCase(const std::string& s, const std::string& suffix) {
-  if (s.size() < suffix.size()) return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char a = s[s.size() - suffix.size() + i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != suffix[i]) return false;
-  }
-  return true;
-}
-
 bool regularFile(const std::string& path) { return core::fileExists(path); }
 
 std::vector<Uint16> ucs2Bytes(const std::string& text) {
@@ -111,7 +101,7 @@ TextRenderer::Loaded TextRenderer::open(FontFace face, int height, bool bold) {
   for (const auto& path : candidates(face)) {
     if (!regularFile(path)) continue;
     Loaded result;
-    result.byteIndexed = endsWithNoCase(path, ".fon") || endsWithNoCase(path, ".fnt");
+    result.byteIndexed = core::IsBitmapFontFile(path);
     if (result.byteIndexed) {
       // A .fon holds one face per fixed size: take the one whose cell is nearest.
       TTF_Font* first = TTF_OpenFontIndex(path.c_str(), 0, 0);

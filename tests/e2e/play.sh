@@ -4,27 +4,8 @@
 # exit dialog. Screenshots go to the build folder for a person to look at.
 # Usage: play.sh <assembled game folder> <screenshot folder>   (needs DISPLAY, xdotool, import)
 set -euo pipefail
-game=$(cd "$1" && pwd)
-mkdir -p "$2"
-shots=$(cd "$2" && pwd)
-work=$(mktemp -d)
-cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-cp -r "$game/." "$work/"
-: > "$work/skaityk.txt"
-cd "$work"
-./ProtoVartija &
-pid=$!
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-waitfor() {  # waitfor <window name>: prints the window id
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/lib.sh"
+e2e_start
 main=$(waitfor '^ProtoVartija 2.04$') || fail "the main window did not show"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$main")"

@@ -6,28 +6,8 @@
 # Usage: scale.sh <assembled game folder> <screenshot folder>
 #   (needs DISPLAY on a 3840x2160 screen, xdotool, import; the test runs it under xvfb-run)
 set -euo pipefail
-game=$(cd "$1" && pwd)
-mkdir -p "$2"
-shots=$(cd "$2" && pwd)
-work=$(mktemp -d)
-cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-cp -r "$game/." "$work/"
-: > "$work/skaityk.txt"
-sed -i '/^mastelis/d' "$work/game.cfg"
-cd "$work"
-./ProtoVartija &
-pid=$!
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-waitfor() {  # waitfor <window name>: prints the window id
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/lib.sh"
+e2e_start sed -i '/^mastelis/d' game.cfg
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 # click <x> <y>: a click at a point of the main window given in its 1x design pixels.
 click() { xdotool mousemove $((x0 + $1 * s + s / 2)) $((y0 + $2 * s + s / 2)) click 1; sleep 0.4; }

@@ -7,20 +7,11 @@
 #include <cstdlib>
 
 #include "core/cp1257.h"
+#include "core/files.h"
 
 namespace klausimynas {
 
 namespace {
-
-bool endsWithNoCase(const std::string& s, const std::string& suffix) {
-  if (s.size() < suffix.size()) return false;
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    char a = s[s.size() - suffix.size() + i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != suffix[i]) return false;
-  }
-  return true;
-}
 
 long ceil26(long v) { return (v + 63) >> 6; }
 
@@ -49,7 +40,7 @@ std::unique_ptr<TextWidth> TextWidth::Open(const std::string& fontPath, int pixe
   FT_Face probe = nullptr;
   if (FT_New_Face(impl->library, fontPath.c_str(), 0, &probe) != 0) return fail("šrifto failo nepavyko atverti");
   int height = 0;
-  impl->byteIndexed = endsWithNoCase(fontPath, ".fon") || endsWithNoCase(fontPath, ".fnt");
+  impl->byteIndexed = core::IsBitmapFontFile(fontPath);
   if (impl->byteIndexed) {
     // Every face of a .fon holds one fixed size; like the game, take the nearest height.
     const long faces = std::clamp<long>(probe->num_faces, 1, 64);
