@@ -112,50 +112,35 @@ cmake_install() {
 
 # Each library is built once; a stamp names the source it came from, and a missing stamp or
 # installed file means build it again.
+# from_debian STAMP INSTALLED PACKAGE NAME [cmake args]: one library from a Debian source package.
+from_debian() {
+  local stamp=$cache/stamps/$1 installed=$prefix/$2 package=$3 name=$4 src
+  local build=$1
+  shift 4
+  [ -f "$stamp" ] && [ -f "$installed" ] && return 0
+  src=$(fetch_source "$package")
+  log "cross-building $name from $(basename "$src")"
+  cmake_install "$build" "$src" "$@"
+  basename "$src" >"$stamp"
+}
+
 build_deps() {
   mkdir -p "$prefix" "$cache/stamps"
-  local stamp src
-  stamp=$cache/stamps/sdl2
-  if ! [ -f "$stamp" ] || ! [ -f "$prefix/bin/SDL2.dll" ]; then
-    src=$(fetch_source libsdl2)
-    log "cross-building SDL2 from $(basename "$src")"
-    cmake_install sdl2 "$src" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF
-    basename "$src" >"$stamp"
-  fi
-  stamp=$cache/stamps/freetype
-  if ! [ -f "$stamp" ] || ! [ -f "$prefix/lib/libfreetype.a" ]; then
-    src=$(fetch_source freetype)
-    log "cross-building FreeType from $(basename "$src")"
-    cmake_install freetype "$src" -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
-      -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-    basename "$src" >"$stamp"
-  fi
+  from_debian sdl2 bin/SDL2.dll libsdl2 SDL2 -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF
+  from_debian freetype lib/libfreetype.a freetype FreeType -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
+    -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   # HarfBuzz places the glyphs as the Linux SDL2_ttf does (Debian builds it with HarfBuzz);
   # without it SDL2_ttf's own layout spaces some letters of the bitmap fonts differently.
-  stamp=$cache/stamps/harfbuzz
-  if ! [ -f "$stamp" ] || ! [ -f "$prefix/lib/libharfbuzz.a" ]; then
-    src=$(fetch_source harfbuzz)
-    log "cross-building HarfBuzz from $(basename "$src")"
-    cmake_install harfbuzz "$src" -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON -DHB_HAVE_GLIB=OFF \
-      -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF -DHB_BUILD_UTILS=OFF \
-      -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF
-    basename "$src" >"$stamp"
-  fi
-  stamp=$cache/stamps/sdl2-ttf-harfbuzz
-  if ! [ -f "$stamp" ] || ! [ -f "$prefix/bin/SDL2_ttf.dll" ]; then
-    src=$(fetch_source libsdl2-ttf)
-    log "cross-building SDL2_ttf from $(basename "$src")"
-    # HarfBuzz is C++: its runtime goes into SDL2_ttf.dll statically, like the game's own.
-    local cxx_runtime
-    cxx_runtime="$prefix/lib/libfreetype.a;$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++.a)"
-    cxx_runtime+=";$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread.a)"
-    cmake_install sdl2-ttf "$src" -DBUILD_SHARED_LIBS=ON -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON \
-      -Dharfbuzz_LINK_LIBRARIES="$cxx_runtime" -DCMAKE_SHARED_LINKER_FLAGS="-static-libgcc" \
-      -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_INSTALL=ON
-    rm -f "$cache/stamps/sdl2-ttf"
-    basename "$src" >"$stamp"
-  fi
-  stamp=$cache/stamps/googletest
+  from_debian harfbuzz lib/libharfbuzz.a harfbuzz HarfBuzz -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON \
+    -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF -DHB_HAVE_INTROSPECTION=OFF \
+    -DHB_BUILD_UTILS=OFF -DHB_BUILD_SUBSET=OFF -DHB_BUILD_TESTS=OFF
+  # HarfBuzz is C++: its runtime goes into SDL2_ttf.dll statically, like the game's own.
+  local mingw=x86_64-w64-mingw32-g++-posix
+  local hb_links="$prefix/lib/libfreetype.a;$($mingw -print-file-name=libstdc++.a);$($mingw -print-file-name=libwinpthread.a)"
+  from_debian sdl2-ttf-harfbuzz bin/SDL2_ttf.dll libsdl2-ttf SDL2_ttf -DBUILD_SHARED_LIBS=ON \
+    -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=ON -Dharfbuzz_LINK_LIBRARIES="$hb_links" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-static-libgcc" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_INSTALL=ON
+  local stamp=$cache/stamps/googletest
   if ! [ -f "$stamp" ] || ! [ -f "$prefix/lib/libgtest.a" ]; then
     log "cross-building GoogleTest from /usr/src/googletest"
     cmake_install googletest /usr/src/googletest -DBUILD_SHARED_LIBS=OFF -Dgtest_disable_pthreads=OFF
