@@ -32,13 +32,19 @@ stamp "silent install returned"
 [ -f "$game/ProtoVartija.exe" ] || fail "nothing installed in $game"
 [ -f "$game/Pasalinti.exe" ] || fail "no uninstaller"
 
-# The game Diegiklis started. On a first start the options window comes first.
-for _ in $(seq 1 600); do
-  id=$(xdotool search --name '^ProtoVartija 2.04$' 2>/dev/null | head -1 || true)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
-[ -n "${id:-}" ] || fail "the game's window did not show"
+# main_window [--onlyvisible]: the id of the game's main window, waiting up to 60 s for it.
+main_window() {
+  local w
+  for _ in $(seq 1 600); do
+    w=$(xdotool search "$@" --name '^ProtoVartija 2.04$' 2>/dev/null | head -1 || true)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+# The game Diegiklis started. On a first start the options window stands in front of it, so it
+# is not yet visible.
+id=$(main_window) || fail "the game's window did not show"
 stamp "game window shown"
 geometry=$(xwininfo -id "$id")
 echo "$geometry" | grep -q 'Width: 640' && echo "$geometry" | grep -q 'Height: 480' ||
@@ -93,13 +99,7 @@ stamp "short game played by keys"
 /usr/lib/wine/wineserver -k 2>/dev/null || true
 /usr/lib/wine/wineserver -w
 (cd "$game" && exec "$wine" ProtoVartija.exe >/dev/null 2>&1 &)
-id=
-for _ in $(seq 1 600); do
-  id=$(xdotool search --onlyvisible --name '^ProtoVartija 2.04$' 2>/dev/null | head -1 || true)
-  [ -n "$id" ] && break
-  sleep 0.1
-done
-[ -n "$id" ] || fail "the game did not start again"
+id=$(main_window --onlyvisible) || fail "the game did not start again"
 sleep 1
 eval "$(xdotool getwindowgeometry --shell "$id")"
 x0=$X; y0=$Y
