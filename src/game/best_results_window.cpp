@@ -14,6 +14,8 @@ namespace game {
 namespace {
 // As long as the result window lets a player type a name.
 constexpr std::size_t kShownNameLength = 25;
+// A result that misses the table is offered to the internet table from this score on.
+constexpr std::int32_t kInternetOfferFrom = 1321;
 }  // namespace
 
 BestResultsWindow::BestResultsWindow(Game& game)
@@ -26,6 +28,9 @@ BestResultsWindow::BestResultsWindow(Game& game)
       exit(addButton(*this, "Shape3", "Label2", core::cp("Išeiti"), 144, 256, 97, 17)),
       Label3(inet.label),
       Label2(exit.label) {
+  NotInTopQuestion = core::cp(
+      "Jūsų rezultatas nepateko į vietinę TOP15 lentelę. Ar norite patikrinti ar rezultatas patenka į "
+      "rezultu lentelę internete?");
   stumt.alignment = ui::Align::Right;
   stumt.cursor = ui::Cursor::Hand;
   stumt.onClick = [this] { stumtClick(); };
@@ -59,18 +64,21 @@ bool BestResultsWindow::LoadBestResults() {
   return true;
 }
 
-void BestResultsWindow::CheckBestResult() {
+void BestResultsWindow::CheckBestResult() { CheckBestResult(g.round.result()); }
+
+void BestResultsWindow::CheckBestResult(const model::Result& result) {
   if (!LoadBestResults()) return;
   const int lowest = core::FindLowestEntry(BestTable);
   if (lowest < 0) return;
-  g.st.LowestEntryIndex = lowest;
   ResultEntryWindow& r = *g.resultEntry;
-  if (BestTable[static_cast<std::size_t>(lowest)].score < g.st.TotalScore) {
+  if (BestTable[static_cast<std::size_t>(lowest)].score < result.totalScore) {
+    r.setResult(result, lowest);
     r.centreOver(*g.mainWindow);
     r.showModal();
     return;
   }
-  if (!g.st.ContinuedGame && g.st.TotalScore >= 1321 && g.yesNo->AskYesNo(g.st.NotInTopQuestion)) {
+  if (!result.continued && result.totalScore >= kInternetOfferFrom && g.yesNo->AskYesNo(NotInTopQuestion)) {
+    r.setResult(result, -1);
     r.setInternetOnly(true);
     r.showModal();
     r.setInternetOnly(false);

@@ -7,6 +7,7 @@
 
 #include "core/best_results.h"
 #include "game/dialogs.h"
+#include "model/round.h"
 
 namespace game {
 
@@ -26,7 +27,12 @@ class BestResultsWindow : public GameDialog {  // Tbest
   // Reads user/pl.us into BestTable; false (after a message in the game's words) when the
   // file is missing, empty or damaged.
   bool LoadBestResults();
+  // A finished game's result: the name for the table when it earns a place, else the offer of
+  // the internet table. Without an argument, the round's result as it stands.
+  void CheckBestResult(const model::Result& result);
   void CheckBestResult();
+  // Asked when a result misses the table; the letter fallback strips it with the captions.
+  std::string NotInTopQuestion;
   void ShowBestResults();
   void stumtClick();
 };

@@ -48,20 +48,21 @@ YesNoDialog::YesNoDialog(Game& game)
     no.shape.brush = g.ButtonColour();
   };
   Label4.onClick = [this] {
-    g.st.DialogAnswer = 1;
+    answer_ = true;
     hide();
   };
   Label3.onClick = [this] {
-    g.st.DialogAnswer = 0;
+    answer_ = false;
     hide();
   };
 }
 
 bool YesNoDialog::AskYesNo(const std::string& text) {
   Label2.setCaption(text);
+  answer_ = false;
   showModal();
   Label2.setCaption(StandingText());
-  return g.st.DialogAnswer == 1;
+  return answer_;
 }
 
 // ---- NoticeDialog --------------------------------------------------------------------------------
@@ -88,8 +89,8 @@ NoticeDialog::NoticeDialog(Game& game)
 }
 
 void NoticeDialog::showWith(const std::string& text, const std::string& buttonCaption) {
-  Label2.setCaption(text);
-  Label4.setCaption(buttonCaption);
+  Label2.setCaption(g.cfg.LettersOn == 0 ? core::ToPlainLetters(text) : text);
+  Label4.setCaption(g.cfg.LettersOn == 0 ? core::ToPlainLetters(buttonCaption) : buttonCaption);
   showModal();
 }
 
@@ -128,7 +129,7 @@ QuestionsExhaustedNotice::QuestionsExhaustedNotice(Game& game)
 void QuestionsExhaustedNotice::TestiClick() {
   core::RewriteGameConfig(g.path("\\game.cfg"), {"rodyti_lnt"},
                           {nbox1.checked ? "rodyti_lnt=1" : "rodyti_lnt=0"});
-  if (nbox1.checked) g.st.ExhaustNoticeShown = 1;
+  if (nbox1.checked) g.round.exhaustedNoticeDeclined();
   hide();
 }
 

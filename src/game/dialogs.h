@@ -31,8 +31,12 @@ class YesNoDialog : public GameDialog {  // TDiala
   ui::Label& Label4;
   ui::Label& Label3;
   static std::string StandingText();
-  // Puts the question up, waits for the answer, puts the standing text back.
+  // Puts the question up, waits for the answer, puts the standing text back. Closed without
+  // either button, the answer is no.
   bool AskYesNo(const std::string& text);
+
+ private:
+  bool answer_ = false;
 };
 
 // NoticeDialog: a notice with one button (the lost skip help; the correct answer after a lost game).
@@ -44,7 +48,7 @@ class NoticeDialog : public GameDialog {  // TPROMTAS
   ui::Label& Label4;
   static std::string StandingText();
   static std::string StandingButton();
-  // Shows the notice where it last stood with these texts, modally.
+  // Shows the notice where it last stood with these texts (with the letter fallback), modally.
   void showWith(const std::string& text, const std::string& buttonCaption);
   void restoreStandingTexts();
 };

@@ -54,9 +54,7 @@ ExitDialog::ExitDialog(Game& game)
 }
 
 void ExitDialog::TaipClick() {
-  MainWindow& f = *g.mainWindow;
-  // On the game screen the question drawn in advance was never asked.
-  if (!f.startLabel.visible) f.giveBackPreDrawn();
+  g.mainWindow->programEnds();
   for (const std::string& font : core::kGameFonts) platform::removeFont(g.path(font));
   throw ui::ProgramEnd{0};
 }

@@ -10,6 +10,7 @@
 #include "game/credits_window.h"
 #include "game/dialogs.h"
 #include "game/exit_dialog.h"
+#include "game/game_folder_files.h"
 #include "game/main_window.h"
 #include "game/options_window.h"
 #include "game/result_window.h"
@@ -37,6 +38,9 @@ std::string folderOf(const std::string& file) {
 
 Game::Game(ui::App& application, GameOptions opts)
     : app(application),
+      roundFiles_(std::make_unique<GameFolderFiles>(*this)),
+      round(*roundFiles_),
+      st(round.state()),
       addresses(std::move(opts.addresses)),
       rng(opts.seed ? opts.seed
                        : static_cast<std::uint32_t>(
@@ -44,14 +48,8 @@ Game::Game(ui::App& application, GameOptions opts)
       programDir(opts.programDir.empty() ? folderOf(platform::ownExecutablePath()) : opts.programDir),
       opener_(std::move(opts.opener)),
       restarter_(std::move(opts.restarter)) {
-  st.GameDir = opts.gameDir.empty() ? platform::currentDirectory() : opts.gameDir;
-  while (st.GameDir.size() > 1 && st.GameDir.back() == '/') st.GameDir.pop_back();
-  st.NotInTopQuestion = core::cp(
-      "Jūsų rezultatas nepateko į vietinę TOP15 lentelę. Ar norite patikrinti ar rezultatas patenka į "
-      "rezultu lentelę internete?");
-  st.NextCycleQuestion = core::cp(
-      "Jūs į visus klausimus atsakėte tesingai. Ar norite tęsti žaidimą pradedant nuo pirmo lygio ir "
-      "užsidirbti papildomų taskų?");
+  gameDir = opts.gameDir.empty() ? platform::currentDirectory() : opts.gameDir;
+  while (gameDir.size() > 1 && gameDir.back() == '/') gameDir.pop_back();
 }
 
 Game::~Game() {
@@ -73,7 +71,9 @@ ui::Colour Game::TableColour() const { return fromRgb(colours.table()); }
 ui::Colour Game::ButtonColour() const { return fromRgb(colours.button()); }
 ui::Colour Game::FieldColour() const { return fromRgb(colours.field()); }
 
-std::string Game::path(std::string_view relative) const { return core::gamePath(st.GameDir, relative); }
+std::string Game::path(std::string_view relative) const { return core::gamePath(gameDir, relative); }
+
+std::string Game::levelBankPath(int level) const { return path(model::BankFileName(level)); }
 
 std::string Game::libraryPath() const {
   const std::string own = programDir + "/protovartija.dll";
@@ -90,9 +90,9 @@ void Game::open(const std::string& target) {
 
 void Game::restartProgram() {
   if (restarter_) {
-    restarter_(st.GameDir);
+    restarter_(gameDir);
   } else {
-    platform::startProgram(platform::ownExecutablePath(), st.GameDir);
+    platform::startProgram(platform::ownExecutablePath(), gameDir);
   }
   throw ui::ProgramEnd{0};
 }
@@ -108,7 +108,7 @@ void Game::start() {
   app.title = "ProtoVartija";
   // A run killed while writing leaves its temporary beside the file; nothing else would ever
   // remove it.
-  core::removeStaleTemporaries(st.GameDir, {"game.cfg", "key.cfg", "skaityk.txt"});
+  core::removeStaleTemporaries(gameDir, {"game.cfg", "key.cfg", "skaityk.txt"});
   core::removeStaleTemporaries(path("\\user"));
   core::removeStaleTemporaries(path("\\svs"));
   mainWindow = std::make_unique<MainWindow>(*this);

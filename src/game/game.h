@@ -11,6 +11,7 @@
 #include "core/points.h"
 #include "core/skin_colours.h"
 #include "model/game_state.h"
+#include "model/round.h"
 #include "ui/ui.h"
 
 namespace game {
@@ -80,7 +81,15 @@ class Game {
   void start();
 
   ui::App& app;
-  GameState st;
+  std::string gameDir;  // GameDir: the game folder, no trailing separator
+
+ private:
+  std::unique_ptr<model::RoundFiles> roundFiles_;  // before the round that reads through it
+
+ public:
+  // The game being played: its rules and state. The windows draw its view.
+  model::Round round;
+  GameState& st;
   Settings cfg;
   Addresses addresses;
   core::SkinColours colours;  // the active skin's colours
@@ -98,8 +107,9 @@ class Game {
   // A message in the platform's plain message box.
   void message(const std::string& text);
 
-  std::string path(std::string_view relative) const;  // GameDir + "\rel" in native spelling
+  std::string path(std::string_view relative) const;  // gameDir + "\rel" in native spelling
   std::string libraryPath() const;                    // the default skin's resource library
+  std::string levelBankPath(int level) const;         // the bank of level 1..7
   std::string programDir;
 
   std::unique_ptr<MainWindow> mainWindow;  // form1

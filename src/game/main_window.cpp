@@ -122,9 +122,6 @@ MainWindow::MainWindow(Game& game)
   colour = ui::clKeyGreen;
   transparentColorKey = ui::clKeyGreen;
   backgroundShape.brush = g.TableColour();
-  // Until a game set-up reads klausimai.txt, and when that file is missing, these phrases stand.
-  ConfirmPhrases.append("klausimai");
-  ConfirmPhrases.append(core::cp("Ar tai paskutinis jūsų žodis?"));
   ReadmeText = core::ReadmeText();
   ui::Label* const ms[8] = {nullptr,           nullptr,       &startLabel, &continueLabel,
                             &bestResultsLabel, &optionsLabel, &helpLabel,  &aboutLabel};
@@ -290,7 +287,7 @@ void MainWindow::FormCreate() {
   }
   st.Help1Left = 3;
   ApplyMenuColours();
-  core::StartupValidation v = core::ValidateQuestionFiles(st.GameDir);
+  core::StartupValidation v = core::ValidateQuestionFiles(g.gameDir);
   if (!v.ok) g.fatal(v.line1 + "\n" + v.line2);
   questionCountLabel.setCaption(core::cp("Klausimų žaidime: ") + std::to_string(v.total));
 }

@@ -2,21 +2,17 @@
 // forwards the player's clicks and keys to it; the model asks the player through it.
 #pragma once
 
-#include <set>
 #include <string>
 
 #include "core/line_list.h"
 #include "game/game.h"
-#include "model/flow.h"
-#include "model/helps.h"
-#include "model/used_questions.h"
+#include "core/save_record.h"
+#include "model/round.h"
 #include "ui/ui.h"
 
 namespace game {
 
-class MainWindow : public ui::Form,  // TForm1
-                   private model::UsedQuestions::Listener,
-                   private model::Player {
+class MainWindow : public ui::Form {  // TForm1
  public:
   explicit MainWindow(Game& game);
   // The creation handler: game folder, configuration, question count. Separate from the
@@ -92,12 +88,7 @@ class MainWindow : public ui::Form,  // TForm1
   ui::Timer curtainTimer;  // spstart
   ui::Timer bannerTimer;   // laikyt
 
-  // The hidden data holders.
-  core::LineList LevelBank;       // Memo1
-  model::UsedQuestions usedQuestions{st, *this};  // User, the used-question marks
-  core::LineList ConfirmPhrases;  // klausimai
-  core::LineList ReadmeText;      // Memo2
-  std::string drawnLine;          // Label8: the drawn question's bank line
+  core::LineList ReadmeText;  // Memo2
 
   // Hover glow.
   ui::Colour BaseTextColour = ui::rgb(145, 148, 167);
@@ -116,44 +107,16 @@ class MainWindow : public ui::Form,  // TForm1
   void OpenAuthorMail();
   void OpenHelpPage();
 
-  // Scoring.
-  void AwardAnswer();
-  void colourLadder(int highlight, int unhighlight);
-  void showTotal();
-
-  // Question files and drawing.
-  void LoadLevelBank(const std::string& fullPath);
-  void CheckLevelBank(int level);
-  void DrawNextQuestion();
-  void DrawAtLevelStart();
-  void ShowQuestion();
-  void giveBackPreDrawn();  // mark the pre-drawn question not asked and save the marks
-  void saveUsedMarks();
-  void loadUsedMarks(const std::string& relative);
-
-  // Game flow.
-  bool inStartPanel() const { return panelMode_ == model::PanelMode::Start; }
-  bool inConfirmPanel() const { return panelMode_ == model::PanelMode::Confirm; }
-  bool inLevelPanel() const { return panelMode_ == model::PanelMode::Level; }
-  void placePanel(model::PanelMode mode);
-  std::string confirmationPhrase();
-  void setPlayText(ui::Label& label, const std::string& text);  // the letter fallback for play texts
-  void SetUpGameScreen();
-  void PrepareConfirmPanel();
-  void ShowConfirmPanel();
-  void ShowLevelPanel();
-  void ShowAnswerResult();
-  void AfterCorrectAnswer();
-  void AdvanceLevel();
-  void AfterWrongAnswer();
-  void StartNewGame();
+  // The game screen: the round's view drawn, the player's intents forwarded.
+  bool inStartPanel() const { return g.round.inStartPanel(); }
+  bool inConfirmPanel() const { return g.round.inConfirmPanel(); }
+  bool inLevelPanel() const { return g.round.inLevelPanel(); }
+  bool answerShown(int n) const;
+  void beginGame();       // builds the game screen (behind the curtain, when it is on)
+  void continueGame(const core::SavedGame& saved);  // a saved game, checked already
   void ShowMenuScreen();
   void goToMenu();
-  bool SkipHelpAvailable() const { return st.Help2Left != 0; }
-  void showAnswer(int n, bool on);
-  bool answerShown(int n) const;
-  model::ShownAnswers shownAnswers() const;
-  void hideGameScreen();
+  void programEnds();  // the exit dialog ends the program
 
   // Curtain.
   void BeginCurtain();
@@ -188,20 +151,18 @@ class MainWindow : public ui::Form,  // TForm1
   void ApplyMenuColours();
 
  private:
-  // The used-question memory's surroundings: its file, its notice, the game's dice.
-  void marksChanged() override;
-  void allQuestionsAsked() override;
-  int randomBelow(int n) override;
-  // What the game asks and tells the player.
-  bool askYesNo(const std::string& question) override;
-  void tellWrongAnswer() override;
-  void tellSecondChance() override;
-  void offerBestResults() override;
+  // Runs one intent of the player on the round and draws what it answers; a round that cannot
+  // go on ends the program with its message.
+  template <class Intent>
+  void act(Intent intent);
+  void draw(const model::RoundView& v);
+  void actOnEvents(const model::RoundView& v);
+  void layOutGameScreen();
+  void placePanel(model::PanelMode mode);
+  void setPlayText(ui::Label& label, const std::string& text);  // the letter fallback for play texts
+  void showAnswer(int n, bool on);
 
-  model::PanelMode panelMode_ = model::PanelMode::Start;
-  int showDepth_ = 0;
   int scaleKey_ = 0;  // the key of the last scale shortcut: its release answers nothing
-  std::set<std::string> unsavedMarks_;  // marks files the player was told could not be saved
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "core/game_config.h"
 #include "core/key_names.h"
 #include "core/plain_letters.h"
+#include "game/best_results_window.h"
 #include "game/credits_window.h"
 #include "game/exit_dialog.h"
 #include "game/main_window.h"
@@ -214,14 +215,14 @@ std::string KeyCaptureWindow::Capture(std::optional<ScreenPoint> pointer) {
   } else if (g.options) {
     centreOver(*g.options);
   }
-  g.st.CapturedKeyName.clear();
+  keyName_.clear();
   showModal();
-  return g.st.CapturedKeyName;
+  return keyName_;
 }
 
 void KeyCaptureWindow::FormKeyDown(int vk) {
-  g.st.CapturedKeyName = core::KeyNameOf(vk);
-  if (!g.st.CapturedKeyName.empty()) hide();
+  keyName_ = core::KeyNameOf(vk);
+  if (!keyName_.empty()) hide();
 }
 
 // ---- The letter fallback over the captions ----------------------------------------------------
@@ -235,7 +236,7 @@ void plain(ui::CheckBox& box) { plain(box.caption); }
 }  // namespace
 
 void ApplyPlainCaptions(Game& g) {
-  plain(g.st.NotInTopQuestion);
+  if (BestResultsWindow* b = g.bestResults.get()) plain(b->NotInTopQuestion);
   plain(g.st.NextCycleQuestion);
 
   if (MainWindow* f = g.mainWindow.get()) {

@@ -69,6 +69,10 @@ class KeyCaptureWindow : public GameDialog {  // Tklavisas
   // not known) until a key with a name is pressed; returns that name (CapturedKeyName).
   std::string Capture(std::optional<ScreenPoint> pointer);
   void FormKeyDown(int vk);
+  const std::string& capturedKeyName() const { return keyName_; }
+
+ private:
+  std::string keyName_;  // CapturedKeyName
 };
 
 // Replaces the Lithuanian letters in the covered captions of every window, for the rest of the run.

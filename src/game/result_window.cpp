@@ -13,7 +13,9 @@ namespace game {
 
 namespace {
 constexpr ui::Colour kRuleGrey = ui::rgb(181, 181, 181);
-}
+// A result above this may go to the internet table; the rule under the check box says so.
+constexpr std::int32_t kInternetTableFrom = 321;
+}  // namespace
 
 ResultEntryWindow::ResultEntryWindow(Game& game)
     : GameDialog(game, "rezultatas", 281, 153, " [?] Rezultatas"),
@@ -56,6 +58,11 @@ ResultEntryWindow::ResultEntryWindow(Game& game)
     dragBy(*c);
 }
 
+void ResultEntryWindow::setResult(const model::Result& result, int entryIndex) {
+  result_ = result;
+  entryIndex_ = entryIndex;
+}
+
 void ResultEntryWindow::setInternetOnly(bool on) {
   gerasRez.visible = !on;
   CheckBox1.visible = !on;
@@ -68,18 +75,18 @@ void ResultEntryWindow::FormShow() {
   gerai.shape.brush = g.ButtonColour();
   atsaukti.shape.brush = g.ButtonColour();
   zaidejas.background = g.FieldColour();
-  CheckBox1.checked = !g.st.ContinuedGame && g.st.TotalScore > 321;
+  CheckBox1.checked = !result_.continued && result_.totalScore > kInternetTableFrom;
 }
 
 void ResultEntryWindow::CheckBox1Click() {
-  if (g.st.ContinuedGame || g.st.TotalScore <= 321) {
+  if (result_.continued || result_.totalScore <= kInternetTableFrom) {
     CheckBox1.checked = false;
     Label3.font.colour = ui::clWhite;
   }
 }
 
 std::string ResultEntryWindow::entryLine() const {
-  return core::BuildEntryLine(g.st.Cycle, g.st.RoundPoints, zaidejas.text);
+  return core::BuildEntryLine(result_.cycle, result_.roundPoints, zaidejas.text);
 }
 
 void ResultEntryWindow::zGeraiClick() {
@@ -90,9 +97,9 @@ void ResultEntryWindow::zGeraiClick() {
     core::LineList lines;
     // A failure shows the error box; the window stays open.
     lines.loadFromFile(file, core::kBestTableRoom, core::kBestLineRoom);
-    if (g.st.LowestEntryIndex < 0 || g.st.LowestEntryIndex >= lines.count())
+    if (entryIndex_ < 0 || entryIndex_ >= lines.count())
       throw core::FileError(core::cp("Pasikeitė geriausių rezultatų failas: ") + file, file);
-    lines.set(g.st.LowestEntryIndex, line);
+    lines.set(entryIndex_, line);
     lines.saveToFile(file);
     if (CheckBox1.checked) g.open(resultPage);
     g.bestResults->ShowBestResults();

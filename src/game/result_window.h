@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/dialogs.h"
+#include "model/round.h"
 
 namespace game {
 
@@ -23,6 +24,12 @@ class ResultEntryWindow : public GameDialog {  // Trezultatas
   void CheckBox1Click();
   void zGeraiClick();
   std::string entryLine() const;
+  // The result the window offers, and the table line it replaces (-1 for internet only).
+  void setResult(const model::Result& result, int entryIndex);
+
+ private:
+  model::Result result_;
+  int entryIndex_ = -1;
 };
 
 }  // namespace game

@@ -141,8 +141,6 @@ void SavedGamesWindow::Label6Click() {
 }
 
 void SavedGamesWindow::Label4Click() {
-  MainWindow& f = *g.mainWindow;
-  GameState& st = g.st;
   Edit1.text = core::CleanSaveName(Edit1.text);
   const std::string name = Edit1.text;
   // The name is the file's name on disk in UTF-8; it must come back as itself when listed.
@@ -154,43 +152,21 @@ void SavedGamesWindow::Label4Click() {
   if (!prepareFolder()) return;
   const std::string target = folder() + "/" + diskName;
 
-  // Points or helps changed behind the game's back are not carried into a saved game.
+  std::string record;
   try {
-    core::RequireIntact(st.RoundPoints);
-    core::RequireIntact(st.Help1Left);
+    record = g.round.snapshot();
   } catch (const core::TamperDetected& e) {
     g.message(e.what());
     return;
   }
-  core::SavedGame saved;
-  saved.cycle = st.Cycle;
-  saved.roundPoints = st.RoundPoints;
-  saved.help1Left = st.Help1Left;
-  saved.skipHelp = f.SkipHelpAvailable();
-  // Behind a level message the answers are hidden, but the question waiting there comes up
-  // with all three.
-  const bool levelMessage = f.panel.visible && f.inLevelPanel();
-  for (int n = 1; n <= 3; ++n) saved.answerShown[n - 1] = levelMessage || f.answerShown(n);
-  saved.questionNumber = core::StoredQuestionNumber(st.ShownQuestionIndex, f.LevelBank.count());
-  std::string record;
-  if (saved.cycle >= 1 && saved.cycle <= core::kMaxCycles && saved.roundPoints >= 0 &&
-      saved.roundPoints < core::kCyclePoints && saved.questionNumber >= 0)
-    record = core::BuildSaveRecord(saved);
-  // Never write a record that could not be continued.
-  std::string error;
-  if (record.empty() || !core::ParseSaveRecord(record, &error)) {
+  if (record.empty()) {
     g.message(core::cp("Šio žaidimo dabar išsaugoti negalima."));
     return;
   }
 
-  st.DialogAnswer = 1;
   const bool listed = std::find(list.items.begin(), list.items.end(), name) != list.items.end();
-  if (listed || core::fileExists(target)) {
-    // A question closed without either button keeps the saved game already there.
-    st.DialogAnswer = 0;
-    g.yesNo->AskYesNo(OverwriteQuestion(name));
-  }
-  if (st.DialogAnswer != 1) return;
+  // A question closed without either button keeps the saved game already there.
+  if ((listed || core::fileExists(target)) && !g.yesNo->AskYesNo(OverwriteQuestion(name))) return;
 
   try {
     core::writeFileAtomic(target, record + "\r\n");
@@ -220,44 +196,7 @@ void SavedGamesWindow::Label2Click() {
     return;
   }
 
-  MainWindow& f = *g.mainWindow;
-  GameState& st = g.st;
-  const std::int32_t step = core::PointStepForRestored(saved->roundPoints);
-  // A game saved on the bank's first line is stored as the bank's line count and continues
-  // on a freshly drawn question; the stored answer flags belong to the old one.
-  bool freshQuestion = false;
-  {
-    core::LineList bank;
-    const std::string bankPath =
-        g.path("\\kls\\k" + std::to_string(core::LevelOfStep(step)) + ".kls");
-    try {
-      bank.loadFromFile(bankPath);
-      freshQuestion = saved->questionNumber + 1 >= bank.count();
-    } catch (const core::FileError&) {
-      // The game set-up reports the missing bank.
-    }
-  }
-
-  st.RestoringGame = 1;
-  st.QuestionIndex = saved->questionNumber + 1;
-  st.RoundPoints = saved->roundPoints;
-  st.Cycle = saved->cycle;
-  st.TotalScore = core::TotalScoreFor(saved->roundPoints, saved->cycle);
-  st.PointStep = step;
-  st.Help1Left = saved->help1Left;
-  f.removeHelpCount.setCaption("liko: " + std::to_string(saved->help1Left));
-  f.removeHelp.visible = saved->help1Left > 0;
-  f.removeHelpCount.visible = saved->help1Left > 0;
-  st.Help2Left = saved->skipHelp ? 1 : 0;
-  f.skipHelp.visible = saved->skipHelp;
-  f.skipHelpCount.visible = saved->skipHelp;
-  f.removeHelpLit.visible = false;
-  f.skipHelpLit.visible = false;
-  for (int n = 1; n <= 3; ++n) f.showAnswer(n, freshQuestion || saved->answerShown[n - 1]);
-  st.RestorePending = 1;
-  f.startClick();
-  st.ContinuedGame = 1;
-  if (f.skipHelp.visible) f.skipHelpCount.visible = true;
+  g.mainWindow->continueGame(*saved);
   hide();
 }
 

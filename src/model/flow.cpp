@@ -13,30 +13,4 @@ int LevelOpened(const GameState& st) {
   return 0;
 }
 
-Verdict AnswerWrong(GameState& st, Player& player) {
-  if (st.Help2Left) {
-    st.Help2Left = 0;
-    player.tellSecondChance();
-    return Verdict::Forgiven;
-  }
-  st.GameOver = 1;
-  player.tellWrongAnswer();
-  player.offerBestResults();
-  st.Cycle = 1;
-  return Verdict::Lost;
-}
-
-bool GoOnIntoNextCycle(GameState& st, Player& player) {
-  if (st.Cycle >= core::kMaxCycles || !player.askYesNo(st.NextCycleQuestion)) return false;
-  st.SkipNextDisplay = 1;
-  st.Cycle += 1;
-  return true;
-}
-
-void EndCycle(GameState& st, Player& player) {
-  player.offerBestResults();
-  st.Cycle = 1;
-  st.GameOver = 1;
-}
-
 }  // namespace model

@@ -1,5 +1,5 @@
 // The working data of one run of the game: points, cycle, the drawn question, the helps' counts
-// and the flags of the flow. The windows show it; the rules in this folder change it. Names
+// and the flags of the flow. The round (round.h) owns it; the windows only draw its view. Names
 // follow the game's own vocabulary so that each rule can be found by the name it uses.
 #pragma once
 
@@ -11,7 +11,6 @@
 namespace model {
 
 struct GameState {
-  std::string GameDir;  // the game folder, no trailing separator
   core::GuardedInt RoundPoints = 0;
   std::int32_t TotalScore = 0;
   int Cycle = 1;
@@ -25,19 +24,15 @@ struct GameState {
   std::string UsedFileName;  // relative, written the Windows way ("user\kls1.us")
   core::GuardedInt Help1Left = 0;
   int Help2Left = 0;  // 1 while the second help is unused
-  int GameOver = 0;
-  int ContinuedGame = 0;
-  int RestoringGame = 0;
-  int RestorePending = 0;
-  int Redrawing = 0;
-  int SkipNextDisplay = 0;
-  int ExhaustNoticeShown = 0;
+  bool GameOver = false;
+  bool ContinuedGame = false;  // a saved game continued: its result stays off the internet table
+  bool RestoringGame = false;
+  bool RestorePending = false;
+  bool Redrawing = false;
+  bool SkipNextDisplay = false;
+  bool ExhaustNoticeShown = false;
   int Help1LastPick = 0;  // kept for the whole run
-  int DialogAnswer = 0;
-  int LowestEntryIndex = -1;
-  std::string CapturedKeyName;
-  std::string NotInTopQuestion;  // cp1257; stripped of Lithuanian letters with the captions
-  std::string NextCycleQuestion;
+  std::string NextCycleQuestion;  // cp1257; stripped of Lithuanian letters with the captions
 };
 
 // What the panel under the question is showing. The panel stands at a different place for each.

@@ -218,7 +218,7 @@ TEST_F(OptionsTest, CaptureWindowWaitsForANamedKeyNearThePointer) {
       shoot(k, "key-capture");
       app->keyDown(k, 108);  // the keypad's separator has no name
       EXPECT_TRUE(k.visible());
-      EXPECT_EQ(st().CapturedKeyName, "");
+      EXPECT_EQ(k.capturedKeyName(), "");
       app->typeChar(k, 'q');
       app->requestClose(k);
       EXPECT_TRUE(k.visible());
@@ -227,7 +227,7 @@ TEST_F(OptionsTest, CaptureWindowWaitsForANamedKeyNearThePointer) {
     });
     app->click(opt.Label15);
     EXPECT_EQ(opt.Label15.caption, "mini: /");
-    EXPECT_EQ(st().CapturedKeyName, "mini: /");
+    EXPECT_EQ(game->keyCapture->capturedKeyName(), "mini: /");
     app->requestClose(opt);  // only "Gerai" leaves the options window
     EXPECT_TRUE(opt.visible());
     app->click(opt.Label4);
