@@ -182,6 +182,14 @@ ShownQuestion ParseDecodedLine(std::string_view decoded, int lineIndex) {
     shown.damaged = true;
     return shown;
   }
+  // A line cut short (a bank copied in half, edited by hand) or with an empty field holds no
+  // question with three answers to pick from: one picked would cost a help for nothing.
+  bool emptyField = header->textLength <= 0;
+  for (int length : header->answerLengths) emptyField = emptyField || length <= 0;
+  if (emptyField || decoded.size() < header->lineLength()) {
+    shown.damaged = true;
+    return shown;
+  }
   std::size_t pos = kQuestionHeaderLength;
   auto next = [&](int length) {
     std::string text = clipped(decoded, pos, static_cast<std::size_t>(length));

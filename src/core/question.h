@@ -99,9 +99,10 @@ std::string StoredQuestionLengthField(int length);
 // outside 1..3, two identical answers or a line index the correct-answer field cannot hold.
 std::string BuildDecodedLine(const Question& q, int lineIndex);
 
-// What the game shows for a decoded line. Texts run at most to the end of the line. A line
-// too short for its fields, a non-digit length or answer field, or a correct answer outside
-// 1..3 marks the line damaged: the game treats it like an empty line and draws again.
+// What the game shows for a decoded line. A line too short for its header or for the texts its
+// lengths announce, an empty text or answer, a non-digit length or answer field, or a correct
+// answer outside 1..3 marks the line damaged: the game treats it like an empty line and draws
+// again.
 struct ShownQuestion {
   std::string text, a1, a2, a3;
   int correct = 0;

@@ -100,22 +100,17 @@ TEST(QuestionLine, SameAnswerNumberGivesDifferentFieldsOnDifferentLines) {
   EXPECT_TRUE(core::ParseDecodedLine(at250, 3).damaged);
 }
 
-TEST(QuestionLine, DisplayDecodingCutsTextsAtTheEndOfTheLine) {
-  const std::string full = core::BuildDecodedLine(sampleQuestion(), 0);
-  const auto shown = core::ParseDecodedLine(full.substr(0, 11 + 33 + 3), 0);
-  EXPECT_FALSE(shown.damaged);
-  EXPECT_EQ(shown.a1, "Nem");
-  EXPECT_EQ(shown.a2, "");
-  EXPECT_EQ(shown.a3, "");
-}
-
 TEST(QuestionLine, DisplayDecodingMarksBrokenFieldsDamaged) {
   struct Case {
     const char* name;
     std::string line;
   };
+  const std::string full = core::BuildDecodedLine(sampleQuestion(), 0);
   const Case cases[] = {
       {"empty", ""},
+      {"cut in the first answer", full.substr(0, 11 + 33 + 3)},
+      {"last character missing", full.substr(0, full.size() - 1)},
+      {"an answer of no length", "03000103801abcde"},
       {"shorter than the fields", "3307050380"},
       {"letter in question length", "3x070503805abc"},
       {"space in answer 3 length", "3307050380 5abc"},
