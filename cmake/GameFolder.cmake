@@ -2,7 +2,7 @@
 # game reads, made from the sources in data/. Tools add their own products to it with
 # add_dependencies(gamefolder <their target>).
 set(PV_GAME_DIR ${CMAKE_BINARY_DIR}/game)
-set(PV_WINE_FONTS /usr/share/wine/fonts)
+set(PV_WINE_FONTS ${PV_WINE_FONTS_DIR})
 # The answer labels' font: the file the game folder ships as "fonts/MS Sans Serif.fon".
 set(PV_ANSWER_FONT ${PV_WINE_FONTS}/ssee1257.fon)
 

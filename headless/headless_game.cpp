@@ -60,8 +60,8 @@ void WriteGameFolder(const std::string& dirName, const FolderLayout& layout) {
   fs::create_directories(dir / "skins");
   fs::create_directories(dir / "fonts");
   std::error_code ec;
-  fs::create_symlink("/usr/share/wine/fonts/ssee1257.fon", dir / "fonts" / "MS Sans Serif.fon", ec);
-  fs::create_symlink("/usr/share/wine/fonts/tahoma.ttf", dir / "fonts" / "tahoma.ttf", ec);
+  fs::create_symlink(PV_WINE_FONTS_DIR "/ssee1257.fon", dir / "fonts" / "MS Sans Serif.fon", ec);
+  fs::create_symlink(PV_WINE_FONTS_DIR "/tahoma.ttf", dir / "fonts" / "tahoma.ttf", ec);
 }
 
 HeadlessGame::HeadlessGame(std::string dir, std::uint32_t seed) : dir_(std::move(dir)), seed_(seed) {}

@@ -82,8 +82,8 @@ void GameTest::makeFolder(const FolderOptions& o) {
   if (!o.keyCfg.empty()) writeFile(dir / "key.cfg", o.keyCfg);
   fs::create_directories(dir / "svs");
   fs::create_directories(dir / "fonts");
-  fs::copy_file("/usr/share/wine/fonts/ssee1257.fon", dir / "fonts" / "MS Sans Serif.fon");
-  fs::copy_file("/usr/share/wine/fonts/tahoma.ttf", dir / "fonts" / "tahoma.ttf");
+  fs::copy_file(PV_WINE_FONTS_DIR "/ssee1257.fon", dir / "fonts" / "MS Sans Serif.fon");
+  fs::copy_file(PV_WINE_FONTS_DIR "/tahoma.ttf", dir / "fonts" / "tahoma.ttf");
   const fs::path dll = fs::path(PV_BUILD_DIR) / "game" / "protovartija.dll";
   if (fs::exists(dll)) fs::copy_file(dll, dir / "protovartija.dll");
 }

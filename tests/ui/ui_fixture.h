@@ -38,8 +38,8 @@ inline std::string testFontDir() {
   static TempDir dir;
   static bool made = [] {
     std::error_code ec;
-    std::filesystem::create_symlink("/usr/share/wine/fonts/ssee1257.fon", dir / "MS Sans Serif.fon", ec);
-    std::filesystem::create_symlink("/usr/share/wine/fonts/tahoma.ttf", dir / "tahoma.ttf", ec);
+    std::filesystem::create_symlink(PV_WINE_FONTS_DIR "/ssee1257.fon", dir / "MS Sans Serif.fon", ec);
+    std::filesystem::create_symlink(PV_WINE_FONTS_DIR "/tahoma.ttf", dir / "tahoma.ttf", ec);
     return true;
   }();
   (void)made;
