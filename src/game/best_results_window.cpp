@@ -5,17 +5,12 @@
 #include "core/cp1257.h"
 #include "core/files.h"
 #include "core/line_list.h"
-#include "game/main_window.h"
-#include "game/result_window.h"
-#include "game/splash.h"
 
 namespace game {
 
 namespace {
 // As long as the result window lets a player type a name.
 constexpr std::size_t kShownNameLength = 25;
-// A result that misses the table is offered to the internet table from this score on.
-constexpr std::int32_t kInternetOfferFrom = 1321;
 }  // namespace
 
 BestResultsWindow::BestResultsWindow(Game& game)
@@ -35,7 +30,7 @@ BestResultsWindow::BestResultsWindow(Game& game)
   stumt.cursor = ui::Cursor::Hand;
   stumt.onClick = [this] { stumtClick(); };
   Label2.onClick = [this] { hide(); };
-  Label3.onClick = [this] { g.mainWindow->internetResultsClick(); };
+  Label3.onClick = [this] { g.openInternetResults(); };
   onShow = [this] {
     paintFrame();
     inet.shape.brush = g.ButtonColour();
@@ -65,28 +60,10 @@ bool BestResultsWindow::LoadBestResults() {
 }
 
 void BestResultsWindow::CheckBestResult() { CheckBestResult(g.round.result()); }
-
-void BestResultsWindow::CheckBestResult(const model::Result& result) {
-  if (!LoadBestResults()) return;
-  const int lowest = core::FindLowestEntry(BestTable);
-  if (lowest < 0) return;
-  ResultEntryWindow& r = *g.resultEntry;
-  if (BestTable[static_cast<std::size_t>(lowest)].score < result.totalScore) {
-    r.setResult(result, lowest);
-    r.centreOver(*g.mainWindow);
-    r.showModal();
-    return;
-  }
-  if (!result.continued && result.totalScore >= kInternetOfferFrom && g.yesNo->AskYesNo(NotInTopQuestion)) {
-    r.setResult(result, -1);
-    r.setInternetOnly(true);
-    r.showModal();
-    r.setInternetOnly(false);
-  }
-}
+void BestResultsWindow::CheckBestResult(const model::Result& result) { g.offerResult(result); }
 
 void BestResultsWindow::ShowBestResults() {
-  centreOver(*g.mainWindow);
+  centreOver(g.mainForm());
   if (!LoadBestResults()) return;
   core::SortBestResults(BestTable);
   std::string scores, names, places;
@@ -104,11 +81,13 @@ void BestResultsWindow::ShowBestResults() {
 }
 
 void BestResultsWindow::stumtClick() {
-  MainWindow& main = *g.mainWindow;
+  ui::Form& main = g.mainForm();
   if (app().screenWidth() < main.left + main.width + 250)
     main.setPosition(app().screenWidth() - 254 - main.width, main.top);
   setPosition(main.left + main.width + 2, main.top);
-  main.PrimeCurtain();
+  g.primeCurtain();
 }
+
+void BestResultsWindow::applyPlainLetters() { plainLetters(NotInTopQuestion); }
 
 }  // namespace game

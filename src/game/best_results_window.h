@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/best_results.h"
-#include "game/dialogs.h"
+#include "game/game_dialog.h"
 #include "model/round.h"
 
 namespace game {
@@ -14,6 +14,7 @@ namespace game {
 class BestResultsWindow : public GameDialog {  // Tbest
  public:
   explicit BestResultsWindow(Game& game);
+  void applyPlainLetters() override;
   ui::Label& stumt;
   ui::Label& vieta;
   ui::Label& nick;
@@ -27,8 +28,8 @@ class BestResultsWindow : public GameDialog {  // Tbest
   // Reads user/pl.us into BestTable; false (after a message in the game's words) when the
   // file is missing, empty or damaged.
   bool LoadBestResults();
-  // A finished game's result: the name for the table when it earns a place, else the offer of
-  // the internet table. Without an argument, the round's result as it stands.
+  // A finished game's result offered (the game's offerResult). Without an argument, the round's
+  // result as it stands.
   void CheckBestResult(const model::Result& result);
   void CheckBestResult();
   // Asked when a result misses the table; the letter fallback strips it with the captions.

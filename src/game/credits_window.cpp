@@ -4,7 +4,6 @@
 
 #include "core/cp1257.h"
 #include "core/files.h"
-#include "game/main_window.h"
 
 namespace game {
 
@@ -58,8 +57,8 @@ CreditsWindow::CreditsWindow(Game& game)
   onShow = [this] { FormShow(); };
   // However the window goes away, the animation stops with it.
   onHide = [this] { Animate1.stop(); };
-  Label4.onClick = [this] { g.mainWindow->OpenAuthorMail(); };
-  Label22.onClick = [this] { g.mainWindow->OpenAuthorMail(); };
+  Label4.onClick = [this] { g.openAuthorMail(); };
+  Label22.onClick = [this] { g.openAuthorMail(); };
   Label19.onClick = [this] { g.open(g.addresses.GameSiteAddress); };
   Label2.onClick = [this] { g.open(g.addresses.GameSiteAddress + "/padeka.html"); };
   Label20.onClick = [this] { hide(); };
@@ -90,6 +89,11 @@ void CreditsWindow::FormShow() {
   }
   Animate1.close();
   Animate1.hide();
+}
+
+void CreditsWindow::applyPlainLetters() {
+  for (ui::Label* l : {&Label2, &Label3, &Label4, &Label5, &Label6, &Label18, &Label19, &Label20, &Label21, &Label22})
+    plainLetters(*l);
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 // CreditsWindow: who made the game, its site, thanks to the contributors, and a small animation.
 #pragma once
 
-#include "game/dialogs.h"
+#include "game/game_dialog.h"
 #include "ui/animate.h"
 
 namespace game {
@@ -9,6 +9,7 @@ namespace game {
 class CreditsWindow : public GameDialog {  // TForm12
  public:
   explicit CreditsWindow(Game& game);
+  void applyPlainLetters() override;
 
   ui::Shape& Shape3;  // upper panel
   ui::Label& Label3;

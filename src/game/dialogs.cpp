@@ -3,7 +3,6 @@
 #include "core/cp1257.h"
 #include "core/game_config.h"
 #include "core/plain_letters.h"
-#include "game/main_window.h"
 
 namespace game {
 
@@ -20,7 +19,7 @@ GameDialog::GameDialog(Game& game, const std::string& name, int w, int h, const 
   stayOnTop = true;
   caption = "ProtoVartija";
   // The main window is made first; every other window opens over it.
-  if (g.mainWindow) centredOverAtFirstShowing = g.mainWindow.get();
+  if (g.mainWindow) centredOverAtFirstShowing = &g.mainForm();
   Shape1.brush = g.TableColour();
   Shape2.brush = g.TableColour();
   onShow = [this] { paintFrame(); };
@@ -116,7 +115,7 @@ QuestionsExhaustedNotice::QuestionsExhaustedNotice(Game& game)
   nbox1.caption = core::cp("Daugiau nerodyk šios žinutes");
   nbox1.font.colour = ui::clSilver;
   Label3.cursor = ui::Cursor::Hand;
-  Label3.onClick = [this] { g.mainWindow->OpenWebSite(); };
+  Label3.onClick = [this] { g.openWebSite(); };
   onShow = [this] {
     paintFrame();
     button.shape.brush = g.ButtonColour();
@@ -131,6 +130,16 @@ void QuestionsExhaustedNotice::TestiClick() {
                           {nbox1.checked ? "rodyti_lnt=1" : "rodyti_lnt=0"});
   if (nbox1.checked) g.round.exhaustedNoticeDeclined();
   hide();
+}
+
+void NoticeDialog::applyPlainLetters() {
+  plainLetters(Label2);
+  plainLetters(Label4);
+}
+
+void QuestionsExhaustedNotice::applyPlainLetters() {
+  plainLetters(Label2);
+  plainLetters(nbox1);
 }
 
 }  // namespace game

@@ -4,22 +4,9 @@
 
 #include <string>
 
-#include "game/game.h"
-#include "game/widgets.h"
+#include "game/game_dialog.h"
 
 namespace game {
-
-// A dialog-style window of the game: body, title strip, silver title " [?] ProtoVartija".
-class GameDialog : public ui::Form {
- public:
-  GameDialog(Game& game, const std::string& name, int w, int h, const std::string& title);
-  Game& g;
-  ui::Shape& Shape1;
-  ui::Shape& Shape2;
-  ui::Label& Label1;
-  // Paints the frame shapes in the skin's table colour.
-  void paintFrame();
-};
 
 // YesNoDialog: the yes/no question.
 class YesNoDialog : public GameDialog {  // TDiala
@@ -43,6 +30,7 @@ class YesNoDialog : public GameDialog {  // TDiala
 class NoticeDialog : public GameDialog {  // TPROMTAS
  public:
   explicit NoticeDialog(Game& game);
+  void applyPlainLetters() override;
   ui::Label& Label2;
   Button button;  // Label4 on Shape5
   ui::Label& Label4;
@@ -57,6 +45,7 @@ class NoticeDialog : public GameDialog {  // TPROMTAS
 class QuestionsExhaustedNotice : public GameDialog {  // TForm9
  public:
   explicit QuestionsExhaustedNotice(Game& game);
+  void applyPlainLetters() override;
   ui::Label& Label2;
   ui::Label& Label3;  // the site link
   Button button;      // Label4 on Shape5

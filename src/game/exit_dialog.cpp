@@ -1,7 +1,6 @@
 #include "game/exit_dialog.h"
 
 #include "core/cp1257.h"
-#include "game/main_window.h"
 #include "core/game_fonts.h"
 #include "platform/platform.h"
 
@@ -33,28 +32,28 @@ ExitDialog::ExitDialog(Game& game)
                  core::cp("Daugiau aplinkų (skins) ieškokite žaidimo svetainėje."),
                  core::cp("ProtoVartijos atnaujinimų ieškokite svetainėje:")};
   Label2.cursor = ui::Cursor::Hand;
-  Label2.onClick = [this] { g.mainWindow->OpenWebSite(); };
+  Label2.onClick = [this] { g.openWebSite(); };
   onShow = [this] {
     paintFrame();
     Shape3.brush = g.TableColour();
     Memo1.background = g.TableColour();
     for (Button* b : {&yes, &no, &save}) b->shape.brush = g.ButtonColour();
     if (!placed_) {
-      centreOver(*g.mainWindow);
+      centreOver(g.mainForm());
       placed_ = true;
     }
   };
-  onActivate = [this] { save.show(g.mainWindow->saveLabel.visible); };
+  onActivate = [this] { save.show(g.round.view().saveShown); };
   Label4.onClick = [this] { TaipClick(); };
   Label5.onClick = [this] { hide(); };
-  Label6.onClick = [this] { g.mainWindow->saveClick(); };
+  Label6.onClick = [this] { g.openSavedGames(true); };
   onKeyUp = [this](int vk) { FormKeyUp(vk); };
   onKeyPress = [this](char& ch) { FormKeyPress(ch); };
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Shape3}) dragBy(*c);
 }
 
 void ExitDialog::TaipClick() {
-  g.mainWindow->programEnds();
+  g.programEnds();
   for (const std::string& font : core::kGameFonts) platform::removeFont(g.path(font));
   throw ui::ProgramEnd{0};
 }
@@ -69,6 +68,12 @@ void ExitDialog::FormKeyUp(int vk) {
 void ExitDialog::FormKeyPress(char ch) {
   if (ch == 't') throw ui::ProgramEnd{0};
   if (ch == 'n') hide();
+}
+
+void ExitDialog::applyPlainLetters() {
+  plainLetters(Label3);
+  plainLetters(Label6);
+  for (std::string& line : Memo1.lines) plainLetters(line);
 }
 
 }  // namespace game

@@ -1,13 +1,14 @@
 // ExitDialog: asks before the game ends, and offers to save a game in progress first.
 #pragma once
 
-#include "game/dialogs.h"
+#include "game/game_dialog.h"
 
 namespace game {
 
 class ExitDialog : public GameDialog {  // Tiseit
  public:
   explicit ExitDialog(Game& game);
+  void applyPlainLetters() override;
   ui::Memo& Memo1;
   ui::Label& Label2;  // the site link
   ui::Shape& Shape3;

@@ -149,7 +149,7 @@ void Game::start() {
     // A read-only game folder: the game still runs; the readme is only a courtesy.
     std::fprintf(stderr, "%s\n", core::toUtf8(e.what()).c_str());
   }
-  if (cfg.LettersOn == 0) ApplyPlainCaptions(*this);
+  if (cfg.LettersOn == 0) applyPlainLetters();
 }
 
 }  // namespace game

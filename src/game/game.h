@@ -11,6 +11,7 @@
 #include "core/points.h"
 #include "core/skin_colours.h"
 #include "model/game_state.h"
+#include "game/requests.h"
 #include "model/round.h"
 #include "ui/ui.h"
 
@@ -69,10 +70,10 @@ struct GameOptions {
   Addresses addresses = DefaultAddresses();
 };
 
-class Game {
+class Game : public Requests {
  public:
   Game(ui::App& app, GameOptions options);
-  ~Game();
+  ~Game() override;
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
@@ -101,7 +102,7 @@ class Game {
   int randomBelow(int n);
 
   void open(const std::string& target);  // the shell's "open"
-  void restartProgram();
+  [[noreturn]] void restartProgram();
   // Shows a fatal message and ends the program.
   [[noreturn]] void fatal(const std::string& message);
   // A message in the platform's plain message box.
@@ -112,6 +113,31 @@ class Game {
   std::string levelBankPath(int level) const;         // the bank of level 1..7
   std::string programDir;
 
+  // What the windows ask of each other (requests.cpp).
+  ui::Form& mainForm() override;
+  void showWindow(Window which) override;
+  bool askYesNo(const std::string& question) override;
+  void showSecondChanceNotice() override;
+  void showNotice(const std::string& text, const std::string& button) override;
+  void restoreNoticeTexts() override;
+  void showExhaustedNotice() override;
+  void showBestResults() override;
+  void offerResult(const model::Result& result) override;
+  void openSavedGames(bool toSave) override;
+  void continueGame(const core::SavedGame& saved) override;
+  void closeCurtain() override;
+  bool curtainStep() override;
+  void openCurtain(int interval) override;
+  void primeCurtain() override;
+  void moveCurtainAlong() override;
+  void openWebSite() override;
+  void openAuthorMail() override;
+  void openHelpPage() override;
+  void openInternetResults() override;
+  void applyPlainLetters() override;
+  void programEnds() override;
+
+  // The windows, for the game itself and for the tests that drive them.
   std::unique_ptr<MainWindow> mainWindow;  // form1
   std::unique_ptr<SplashWindow> splash;
   std::unique_ptr<SavedGamesWindow> savedGames;    // loadas

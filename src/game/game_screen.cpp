@@ -4,10 +4,7 @@
 
 #include "core/cp1257.h"
 #include "core/plain_letters.h"
-#include "game/best_results_window.h"
-#include "game/dialogs.h"
 #include "game/main_window.h"
-#include "game/splash.h"
 
 namespace game {
 
@@ -134,20 +131,16 @@ void MainWindow::actOnEvents(const model::RoundView& v) {
   const bool toMenu = v.toMenu;
 
   if (banner) ResetHover();
-  if (exhausted) {
-    g.exhaustedNotice->centreOver(*this);
-    g.exhaustedNotice->show();
-  }
+  if (exhausted) g.showExhaustedNotice();
   if (notice == model::Notice::SecondChance) {
-    g.notice->centreOver(*this);
-    g.notice->showModal();
+    g.showSecondChanceNotice();
   } else if (notice == model::Notice::WrongAnswer) {
-    g.notice->showWith(noticeText, "Gerai");
+    g.showNotice(noticeText, "Gerai");
   }
-  if (offerResult) g.bestResults->CheckBestResult(result);
-  if (notice == model::Notice::WrongAnswer) g.notice->restoreStandingTexts();
+  if (offerResult) g.offerResult(result);
+  if (notice == model::Notice::WrongAnswer) g.restoreNoticeTexts();
   if (askNextCycle) {
-    const bool goOn = g.yesNo->AskYesNo(g.round.nextCycleQuestion());
+    const bool goOn = g.askYesNo(g.round.nextCycleQuestion());
     act([goOn](model::Round& r) -> const model::RoundView& { return r.nextCycle(goOn); });
   }
   if (toMenu) goToMenu();
@@ -206,7 +199,7 @@ void MainWindow::ShowMenuScreen() {
   for (ui::Control* c : std::initializer_list<ui::Control*>{&madeByLabel, &siteLabel, &questionCountLabel, &mailLabel,
                                                             &internetResultsLabel})
     c->visible = true;
-  if (g.cfg.AlphaBlendOn == 1) g.splash->Timer1.setInterval(kAnimationInterval);
+  if (g.cfg.AlphaBlendOn == 1) g.openCurtain(kAnimationInterval);
 }
 
 void MainWindow::goToMenu() {
@@ -225,34 +218,13 @@ void MainWindow::programEnds() {
 // ---- Curtain ---------------------------------------------------------------------------------
 
 void MainWindow::BeginCurtain() {
-  SplashWindow& s = *g.splash;
-  s.alphaBlend = true;
-  s.alphaBlendValue = 0;
-  s.show();
+  g.closeCurtain();
   curtainTimer.setInterval(kAnimationInterval);
 }
 
-void MainWindow::PrimeCurtain() {
-  SplashWindow& s = *g.splash;
-  s.alphaBlend = true;
-  s.alphaBlendValue = 1;
-  s.show();
-  s.setPosition(left, top);
-  s.hide();
-  s.alphaBlendValue = 255;
-}
-
 void MainWindow::curtainTimerFired() {
-  SplashWindow& s = *g.splash;
-  s.alphaBlend = true;
-  if (s.alphaBlendValue < 220) {
-    if (!s.visible()) s.show();
-    s.alphaBlendValue = static_cast<std::uint8_t>(s.alphaBlendValue + 30);
-    return;
-  }
+  if (!g.curtainStep()) return;
   curtainTimer.setInterval(0);
-  s.alphaBlendValue = 255;
-  s.Timer1.setInterval(30);
   if (menuButton1.visible) {
     beginGame();
   } else {

@@ -9,13 +9,6 @@
 #include "core/question.h"
 #include "core/readme.h"
 #include "core/token.h"
-#include "game/best_results_window.h"
-#include "game/credits_window.h"
-#include "game/exit_dialog.h"
-#include "game/options_window.h"
-#include "game/saved_games_window.h"
-#include "game/skin_window.h"
-#include "game/splash.h"
 #include "game/widgets.h"
 
 namespace game {
@@ -195,14 +188,14 @@ void MainWindow::wireHandlers() {
   continueLabel.onClick = [this] { continueClick(); };
   bestResultsLabel.onClick = [this] { bestResultsClick(); };
   optionsLabel.onClick = [this] { optionsClick(); };
-  helpLabel.onClick = [this] { OpenHelpPage(); };
+  helpLabel.onClick = [this] { g.openHelpPage(); };
   aboutLabel.onClick = [this] { aboutClick(); };
   closeLabel.onClick = [this] { closeClick(); };
   minimiseLabel.onClick = [this] { app().minimize(); };
-  skinLabel.onClick = [this] { g.skinWindow->showModal(); };
-  madeByLabel.onClick = [this] { OpenAuthorMail(); };
-  mailLabel.onClick = [this] { OpenAuthorMail(); };
-  siteLabel.onClick = [this] { OpenWebSite(); };
+  skinLabel.onClick = [this] { g.showWindow(Requests::Window::Skins); };
+  madeByLabel.onClick = [this] { g.openAuthorMail(); };
+  mailLabel.onClick = [this] { g.openAuthorMail(); };
+  siteLabel.onClick = [this] { g.openWebSite(); };
   internetResultsLabel.onClick = [this] { internetResultsClick(); };
   scorePicture.onClick = [this] { bestResultsClick(); };
   scoreLabel.onClick = [this] { bestResultsClick(); };
@@ -341,39 +334,20 @@ void MainWindow::ResetHover() {
 
 // ---- Links and menu ------------------------------------------------------------------------
 
-void MainWindow::OpenWebSite() { g.open(g.addresses.GameSiteAddress); }
-void MainWindow::OpenAuthorMail() { g.open("mailto: " + g.addresses.AuthorMailAddress + "?subject=ProtoVartija"); }
-void MainWindow::OpenHelpPage() { g.open(g.addresses.HelpPageAddress); }
-
-void MainWindow::continueClick() { g.savedGames->openToContinue(); }
-
-void MainWindow::bestResultsClick() { g.bestResults->ShowBestResults(); }
-
-void MainWindow::optionsClick() {
-  g.options->showModal();
-  g.options->centreOver(*this);
-}
-
-void MainWindow::aboutClick() {
-  g.credits->centreOver(*this);
-  g.credits->showModal();
-}
-
-void MainWindow::closeClick() {
-  g.exitDialog->centreOver(*this);
-  g.exitDialog->showModal();
-}
+void MainWindow::continueClick() { g.openSavedGames(false); }
+void MainWindow::bestResultsClick() { g.showBestResults(); }
+void MainWindow::optionsClick() { g.showWindow(Requests::Window::Options); }
+void MainWindow::aboutClick() { g.showWindow(Requests::Window::Credits); }
+void MainWindow::closeClick() { g.showWindow(Requests::Window::Exit); }
 
 bool MainWindow::FormCloseQuery() {
-  g.exitDialog->showModal();
+  g.showWindow(Requests::Window::Exit);
   return false;
 }
 
-void MainWindow::saveClick() { g.savedGames->openToSave(); }
-
-void MainWindow::internetResultsClick() { g.open(core::InternetTableAddress(g.addresses.ResultsServer)); }
-
-void MainWindow::moveSplashAlong() { g.splash->setPosition(left, top); }
+void MainWindow::saveClick() { g.openSavedGames(true); }
+void MainWindow::internetResultsClick() { g.openInternetResults(); }
+void MainWindow::moveSplashAlong() { g.moveCurtainAlong(); }
 
 void MainWindow::FormKeyDown(int vk) {
   // The "+" key of the main block ("=" unshifted) and of the keypad; "-" likewise.
@@ -408,6 +382,12 @@ void MainWindow::FormKeyUp(int vk) {
   if (bound(k[0]) && answerLabel1.visible) answerClick(1);
   if (bound(k[1]) && answerLabel2.visible) answerClick(2);
   if (bound(k[2]) && answerLabel3.visible) answerClick(3);
+}
+
+void MainWindow::applyPlainLetters() {
+  for (ui::Label* l : {&startLabel, &continueLabel, &bestResultsLabel, &optionsLabel, &helpLabel, &aboutLabel,
+                       &backLabel, &saveLabel, &siteLabel, &questionCountLabel})
+    plainLetters(*l);
 }
 
 }  // namespace game

@@ -102,11 +102,6 @@ class MainWindow : public ui::Form {  // TForm1
   void ResetHover();
   void glowTimerFired();
 
-  // Links.
-  void OpenWebSite();
-  void OpenAuthorMail();
-  void OpenHelpPage();
-
   // The game screen: the round's view drawn, the player's intents forwarded.
   bool inStartPanel() const { return g.round.inStartPanel(); }
   bool inConfirmPanel() const { return g.round.inConfirmPanel(); }
@@ -120,7 +115,6 @@ class MainWindow : public ui::Form {  // TForm1
 
   // Curtain.
   void BeginCurtain();
-  void PrimeCurtain();
   void curtainTimerFired();
 
   // Handlers.
@@ -149,6 +143,7 @@ class MainWindow : public ui::Form {  // TForm1
 
   void wireHandlers();
   void ApplyMenuColours();
+  void applyPlainLetters();  // the letter fallback on the menu's and the chrome's captions
 
  private:
   // Runs one intent of the player on the round and draws what it answers; a round that cannot

@@ -7,13 +7,6 @@
 #include "core/game_config.h"
 #include "core/key_names.h"
 #include "core/plain_letters.h"
-#include "game/best_results_window.h"
-#include "game/credits_window.h"
-#include "game/exit_dialog.h"
-#include "game/main_window.h"
-#include "game/result_window.h"
-#include "game/saved_games_window.h"
-#include "game/skin_window.h"
 
 namespace game {
 
@@ -170,7 +163,7 @@ void OptionsWindow::GeraiClick() {
   if (Box1.checked) {
     g.cfg.AlphaBlendOn = 1;
     // The curtain must already lie over the main window when the next fade starts.
-    g.mainWindow->PrimeCurtain();
+    g.primeCurtain();
   } else {
     g.cfg.AlphaBlendOn = 0;
   }
@@ -184,7 +177,7 @@ void OptionsWindow::GeraiClick() {
     const bool lettersShown = g.cfg.LettersOn != 0;
     g.cfg.LettersOn = 0;
     restartDue_ = false;
-    if (lettersShown) ApplyPlainCaptions(g);
+    if (lettersShown) g.applyPlainLetters();
   }
 
   try {
@@ -225,65 +218,8 @@ void KeyCaptureWindow::FormKeyDown(int vk) {
   if (!keyName_.empty()) hide();
 }
 
-// ---- The letter fallback over the captions ----------------------------------------------------
-
-namespace {
-
-void plain(std::string& text) { text = core::ToPlainLetters(text); }
-void plain(ui::Label& label) { label.setCaption(core::ToPlainLetters(label.caption)); }
-void plain(ui::CheckBox& box) { plain(box.caption); }
-
-}  // namespace
-
-void ApplyPlainCaptions(Game& g) {
-  if (BestResultsWindow* b = g.bestResults.get()) plain(b->NotInTopQuestion);
-  plain(g.st.NextCycleQuestion);
-
-  if (MainWindow* f = g.mainWindow.get()) {
-    for (ui::Label* l : {&f->startLabel, &f->continueLabel, &f->bestResultsLabel, &f->optionsLabel, &f->helpLabel,
-                         &f->aboutLabel, &f->backLabel, &f->saveLabel, &f->siteLabel, &f->questionCountLabel})
-      plain(*l);
-  }
-
-  if (CreditsWindow* c = g.credits.get()) {
-    for (ui::Label* l : {&c->Label2, &c->Label3, &c->Label4, &c->Label5, &c->Label6, &c->Label18, &c->Label19,
-                         &c->Label20, &c->Label21, &c->Label22})
-      plain(*l);
-  }
-
-  if (QuestionsExhaustedNotice* n = g.exhaustedNotice.get()) {
-    plain(n->Label2);
-    plain(n->nbox1);
-  }
-
-  if (ExitDialog* e = g.exitDialog.get()) {
-    plain(e->Label3);
-    plain(e->Label6);
-    for (std::string& line : e->Memo1.lines) plain(line);
-  }
-
-  if (SavedGamesWindow* s = g.savedGames.get()) {
-    for (ui::Label* l : {&s->Label1, &s->Label2, &s->Label3, &s->Label4, &s->Label5}) plain(*l);
-  }
-
-  if (OptionsWindow* o = g.options.get()) {
-    plain(o->Label2);
-    plain(o->Label1);
-    plain(o->Label7);
-    plain(o->Label12);
-  }
-
-  if (NoticeDialog* p = g.notice.get()) {
-    plain(p->Label2);
-    plain(p->Label4);
-  }
-
-  if (ResultEntryWindow* r = g.resultEntry.get()) {
-    for (ui::Label* l : {&r->gerasRez, &r->Label2, &r->Label3, &r->atsaukti.label}) plain(*l);
-    plain(r->CheckBox1);
-  }
-
-  if (SkinWindow* k = g.skinWindow.get()) plain(k->Label2);
+void OptionsWindow::applyPlainLetters() {
+  for (ui::Label* l : {&Label2, &Label1, &Label7, &Label12}) plainLetters(*l);
 }
 
 }  // namespace game

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "game/dialogs.h"
+#include "game/game_dialog.h"
 
 namespace game {
 
@@ -18,6 +18,7 @@ struct ScreenPoint {
 class OptionsWindow : public GameDialog {  // Toptions
  public:
   explicit OptionsWindow(Game& game);
+  void applyPlainLetters() override;
 
   ui::CheckBox& Box2;  // Lithuanian letters
   ui::Label& Label3;
@@ -76,6 +77,5 @@ class KeyCaptureWindow : public GameDialog {  // Tklavisas
 };
 
 // Replaces the Lithuanian letters in the covered captions of every window, for the rest of the run.
-void ApplyPlainCaptions(Game& g);
 
 }  // namespace game

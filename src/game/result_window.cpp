@@ -6,15 +6,11 @@
 #include "core/line_list.h"
 #include "core/save_record.h"
 #include "core/token.h"
-#include "game/best_results_window.h"
-#include "game/main_window.h"
 
 namespace game {
 
 namespace {
 constexpr ui::Colour kRuleGrey = ui::rgb(181, 181, 181);
-// A result above this may go to the internet table; the rule under the check box says so.
-constexpr std::int32_t kInternetTableFrom = 321;
 }  // namespace
 
 ResultEntryWindow::ResultEntryWindow(Game& game)
@@ -75,11 +71,11 @@ void ResultEntryWindow::FormShow() {
   gerai.shape.brush = g.ButtonColour();
   atsaukti.shape.brush = g.ButtonColour();
   zaidejas.background = g.FieldColour();
-  CheckBox1.checked = !result_.continued && result_.totalScore > kInternetTableFrom;
+  CheckBox1.checked = model::MayCompareOnInternet(result_);
 }
 
 void ResultEntryWindow::CheckBox1Click() {
-  if (result_.continued || result_.totalScore <= kInternetTableFrom) {
+  if (!model::MayCompareOnInternet(result_)) {
     CheckBox1.checked = false;
     Label3.font.colour = ui::clWhite;
   }
@@ -102,11 +98,16 @@ void ResultEntryWindow::zGeraiClick() {
     lines.set(entryIndex_, line);
     lines.saveToFile(file);
     if (CheckBox1.checked) g.open(resultPage);
-    g.bestResults->ShowBestResults();
+    g.showBestResults();
   } else {
     g.open(resultPage);
   }
   hide();
+}
+
+void ResultEntryWindow::applyPlainLetters() {
+  for (ui::Label* l : {&gerasRez, &Label2, &Label3, &atsaukti.label}) plainLetters(*l);
+  plainLetters(CheckBox1);
 }
 
 }  // namespace game

@@ -2,7 +2,7 @@
 // internet results table.
 #pragma once
 
-#include "game/dialogs.h"
+#include "game/game_dialog.h"
 #include "model/round.h"
 
 namespace game {
@@ -10,6 +10,7 @@ namespace game {
 class ResultEntryWindow : public GameDialog {  // Trezultatas
  public:
   explicit ResultEntryWindow(Game& game);
+  void applyPlainLetters() override;
   ui::Label& gerasRez;
   ui::Label& Label2;
   ui::Edit& zaidejas;

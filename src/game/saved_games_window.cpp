@@ -8,7 +8,6 @@
 #include "core/plain_letters.h"
 #include "core/points.h"
 #include "core/save_record.h"
-#include "game/main_window.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -85,7 +84,7 @@ bool SavedGamesWindow::prepareFolder() {
 
 void SavedGamesWindow::open(bool save) {
   saveMode_ = save;
-  centreOver(*g.mainWindow);
+  centreOver(g.mainForm());
   setTitle(save ? SaveTitle() : ContinueTitle());
   testi.show(!save);
   trinti.show(save);
@@ -166,7 +165,7 @@ void SavedGamesWindow::Label4Click() {
 
   const bool listed = std::find(list.items.begin(), list.items.end(), name) != list.items.end();
   // A question closed without either button keeps the saved game already there.
-  if ((listed || core::fileExists(target)) && !g.yesNo->AskYesNo(OverwriteQuestion(name))) return;
+  if ((listed || core::fileExists(target)) && !g.askYesNo(OverwriteQuestion(name))) return;
 
   try {
     core::writeFileAtomic(target, record + "\r\n");
@@ -196,8 +195,12 @@ void SavedGamesWindow::Label2Click() {
     return;
   }
 
-  g.mainWindow->continueGame(*saved);
+  g.continueGame(*saved);
   hide();
+}
+
+void SavedGamesWindow::applyPlainLetters() {
+  for (ui::Label* l : {&Label1, &Label2, &Label3, &Label4, &Label5}) plainLetters(*l);
 }
 
 }  // namespace game

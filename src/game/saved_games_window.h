@@ -3,13 +3,14 @@
 
 #include <string>
 
-#include "game/dialogs.h"
+#include "game/game_dialog.h"
 
 namespace game {
 
 class SavedGamesWindow : public GameDialog {  // TLoadas
  public:
   explicit SavedGamesWindow(Game& game);
+  void applyPlainLetters() override;
 
   // The main window's "Išsaugoti" (and the exit dialog's save button) and its menu item
   // "Tęsti žaidimą": set the mode, point the list at the saved-games folder, show modally.

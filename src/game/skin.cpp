@@ -7,6 +7,7 @@
 #include "core/pe_resources.h"
 #include "core/skin_colours.h"
 #include "game/main_window.h"
+#include "game/skin.h"
 #include "game/splash.h"
 
 namespace game {
@@ -96,6 +97,13 @@ void ApplySkin(Game& g) {
     g.mainWindow->bannerPicture.setPicture(g.splash->image1.picture);
   }
   AlignMenuButtons(g);
+}
+
+void ShowSkinnedMainWindow(Game& g) {
+  g.mainWindow->bannerPicture.setPicture(g.splash->image1.picture);
+  AlignMenuButtons(g);
+  g.mainWindow->centreOnScreen();
+  g.mainWindow->show();
 }
 
 void AlignMenuButtons(Game& g) {

@@ -3,8 +3,7 @@
 #include "core/cp1257.h"
 #include "core/game_config.h"
 #include "core/skin_colours.h"
-#include "game/main_window.h"
-#include "game/splash.h"
+#include "game/skin.h"
 
 namespace game {
 
@@ -32,7 +31,7 @@ SkinWindow::SkinWindow(Game& game)
     gerai.shape.brush = g.ButtonColour();
     atsaukti.shape.brush = g.ButtonColour();
     if (!placed_) {
-      centreOver(*g.mainWindow);
+      centreOver(g.mainForm());
       placed_ = true;
     }
   };
@@ -62,5 +61,7 @@ void SkinWindow::GeraiClick() {
   LoadSkinColours(g);
   hide();
 }
+
+void SkinWindow::applyPlainLetters() { plainLetters(Label2); }
 
 }  // namespace game

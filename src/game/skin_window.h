@@ -1,13 +1,14 @@
 // SkinWindow: the player picks the game's look from the installed skins.
 #pragma once
 
-#include "game/dialogs.h"
+#include "game/game_dialog.h"
 
 namespace game {
 
 class SkinWindow : public GameDialog {  // TSKIN
  public:
   explicit SkinWindow(Game& game);
+  void applyPlainLetters() override;
   ui::ListBox& skinb;
   Button gerai;     // Label4 on Shape5
   Button atsaukti;  // Label2 on Shape3

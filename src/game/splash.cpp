@@ -1,7 +1,7 @@
 #include "game/splash.h"
 
 #include "core/cp1257.h"
-#include "game/main_window.h"
+#include "game/skin.h"
 #include "game/widgets.h"
 
 namespace game {
@@ -36,10 +36,7 @@ void SplashWindow::FormCreate() {
     // A broken skin file: say so, and still give the player a usable main window.
     g.app.showError(e.what());
   }
-  g.mainWindow->bannerPicture.setPicture(image1.picture);
-  AlignMenuButtons(g);
-  g.mainWindow->centreOnScreen();
-  g.mainWindow->show();
+  ShowSkinnedMainWindow(g);
   Kraunasi.setCaption(Kraunasi.caption + ".");
   if (g.cfg.AlphaBlendOn == 1) {
     alphaBlend = true;

@@ -19,9 +19,4 @@ class SplashWindow : public ui::Form {  // TSplash
   void Timer1Timer();
 };
 
-// The skin routines: bitmaps and colours of the active skin onto the main window and splash.
-void ApplySkin(Game& g);
-void LoadSkinColours(Game& g);
-void AlignMenuButtons(Game& g);
-
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/widgets.h"
 
+#include "core/plain_letters.h"
+
 namespace game {
 
 ui::Shape& addShape(ui::Form& f, const std::string& name, int l, int t, int w, int h) {
@@ -42,5 +44,9 @@ Button addButton(ui::Form& f, const std::string& shapeName, const std::string& l
 void dragBy(ui::Control& c) {
   c.onMouseDown = [&c](int, int, int) { c.owner().beginMoveDrag(); };
 }
+
+void plainLetters(std::string& text) { text = core::ToPlainLetters(text); }
+void plainLetters(ui::Label& label) { label.setCaption(core::ToPlainLetters(label.caption)); }
+void plainLetters(ui::CheckBox& box) { plainLetters(box.caption); }
 
 }  // namespace game

@@ -26,5 +26,9 @@ Button addButton(ui::Form& f, const std::string& shapeName, const std::string& l
                  const std::string& caption, int l, int t, int w, int h);
 // Pressing a mouse button on `c` drags its window.
 void dragBy(ui::Control& c);
+// The letter fallback on a caption in place: Lithuanian letters to plain Latin ones.
+void plainLetters(std::string& text);
+void plainLetters(ui::Label& label);
+void plainLetters(ui::CheckBox& box);
 
 }  // namespace game

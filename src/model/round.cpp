@@ -1,6 +1,7 @@
 #include "model/round.h"
 
 #include "core/cp1257.h"
+#include "core/plain_letters.h"
 #include "core/points.h"
 #include "core/question.h"
 #include "model/flow.h"
@@ -36,6 +37,8 @@ Round::Round(RoundFiles& files) : files_(files) {
       "Jūs į visus klausimus atsakėte tesingai. Ar norite tęsti žaidimą pradedant nuo pirmo lygio ir "
       "užsidirbti papildomų taskų?");
 }
+
+void Round::plainLetters() { st_.NextCycleQuestion = core::ToPlainLetters(st_.NextCycleQuestion); }
 
 Result Round::result() const { return {st_.Cycle, st_.RoundPoints, st_.TotalScore, st_.ContinuedGame}; }
 

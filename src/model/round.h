@@ -14,6 +14,7 @@
 #include "core/save_record.h"
 #include "model/game_state.h"
 #include "model/helps.h"
+#include "model/result.h"
 #include "model/used_questions.h"
 
 namespace model {
@@ -50,14 +51,6 @@ enum class Notice {
   None,
   SecondChance,  // the wrong answer cost the unused second help
   WrongAnswer,   // the game is lost: noticeText names the right answer
-};
-
-// What a result is worth for the results table: the round's values when it ended.
-struct Result {
-  int cycle = 1;
-  std::int32_t roundPoints = 0;
-  std::int32_t totalScore = 0;
-  bool continued = false;  // a continued game never goes to the internet table
 };
 
 // The game screen as the round wants it. Texts are cp1257 and get the letter fallback when
@@ -121,6 +114,8 @@ class Round : private UsedQuestions::Listener {
   void quit();
   // The player asked not to see the exhausted-level notice again: not in this run either.
   void exhaustedNoticeDeclined() { st_.ExhaustNoticeShown = true; }
+  // The letter fallback on the texts the round asks with (its view gets it when drawn).
+  void plainLetters();
 
   const RoundView& view() const { return view_; }
   GameState& state() { return st_; }

@@ -1,0 +1,24 @@
+// A finished game's result and where it may go: the local TOP15 table when it beats its lowest
+// entry, the internet table only for a game played through from its start.
+#pragma once
+
+#include <cstdint>
+
+namespace model {
+
+struct Result {
+  int cycle = 1;
+  std::int32_t roundPoints = 0;
+  std::int32_t totalScore = 0;
+  bool continued = false;  // a continued game never goes to the internet table
+};
+
+// Above this score a result entering the local table may also be compared on the internet.
+inline constexpr std::int32_t kInternetCompareAbove = 321;
+// From this score a result that misses the local table is offered to the internet table.
+inline constexpr std::int32_t kInternetOfferFrom = 1321;
+
+inline bool MayCompareOnInternet(const Result& r) { return !r.continued && r.totalScore > kInternetCompareAbove; }
+inline bool MayOfferInternetTable(const Result& r) { return !r.continued && r.totalScore >= kInternetOfferFrom; }
+
+}  // namespace model
