@@ -117,17 +117,17 @@ void HeadlessGame::answerModal(ui::Form& form) {
 }
 
 int HeadlessGame::shownIndex() {
-  const std::string& q = f().questionLabel.caption;
+  const std::string& q = f().controls().questionLabel.caption;
   const auto pos = q.find('Q');
   if (pos == std::string::npos) throw std::runtime_error("no question on screen: " + q);
   return std::stoi(q.substr(pos + 1));
 }
 
 void HeadlessGame::answer(int n) {
-  ui::Label* labels[3] = {&f().answerLabel1, &f().answerLabel2, &f().answerLabel3};
+  ui::Label* labels[3] = {&f().controls().answerLabel1, &f().controls().answerLabel2, &f().controls().answerLabel3};
   app_->click(*labels[n - 1]);
-  if (!f().yesLabel.visible) throw std::runtime_error("the confirm panel did not come up");
-  app_->click(f().yesLabel);
+  if (!f().controls().yesLabel.visible) throw std::runtime_error("the confirm panel did not come up");
+  app_->click(f().controls().yesLabel);
   app_->advance(3000);
 }
 
@@ -141,15 +141,15 @@ void HeadlessGame::answerWrong() {
 }
 
 void HeadlessGame::pressStart() {
-  app_->click(f().startLabel);
+  app_->click(f().controls().startLabel);
   app_->advance(1000);
-  if (!f().yesLabel.visible) throw std::runtime_error("the start panel did not come up");
-  app_->click(f().yesLabel);
+  if (!f().controls().yesLabel.visible) throw std::runtime_error("the start panel did not come up");
+  app_->click(f().controls().yesLabel);
 }
 
 void HeadlessGame::continueLevel() {
   if (!f().inLevelPanel()) throw std::runtime_error("no level message on screen");
-  app_->click(f().yesLabel);
+  app_->click(f().controls().yesLabel);
 }
 
 }  // namespace robust

@@ -144,7 +144,7 @@ void Game::start() {
     mainWindow->show();
   }
   try {
-    mainWindow->ReadmeText.saveToFile(readme);
+    core::ReadmeText().saveToFile(readme);
   } catch (const core::FileError& e) {
     // A read-only game folder: the game still runs; the readme is only a courtesy.
     std::fprintf(stderr, "%s\n", core::toUtf8(e.what()).c_str());

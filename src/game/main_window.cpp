@@ -7,7 +7,6 @@
 #include "core/files.h"
 #include "core/game_config.h"
 #include "core/question.h"
-#include "core/readme.h"
 #include "core/token.h"
 #include "game/widgets.h"
 
@@ -21,7 +20,7 @@ constexpr ui::Colour kYesNoHover = ui::fromColourValue(2738428);
 constexpr int kGlowStepLimit = 9;
 
 ui::Label& menuLabel(ui::Form& f, const char* name, const char* caption, int l, int t, int w, int h) {
-  auto& lab = addBoxLabel(f, name, core::cp(caption), l, t, w, h, ui::rgb(145, 148, 167), false);
+  auto& lab = addBoxLabel(f, name, core::cp(caption), l, t, w, h, kBaseTextColour, false);
   lab.alignment = ui::Align::Center;
   lab.font.height = 11;
   return lab;
@@ -46,76 +45,75 @@ ui::Label& chromeLabel(ui::Form& f, const char* name, const char* caption, int l
 
 }  // namespace
 
-MainWindow::MainWindow(Game& game)
-    : ui::Form(game.app, "Form1"),
-      g(game),
-      st(game.st),
-      backgroundShape(addShape(*this, "Shape1", 0, 0, 640, 480)),
-      bannerPicture(add<ui::Image>("Image1")),
-      Logo(add<ui::Image>("Logo")),
-      menuButton1(add<ui::Image>("b1")),
-      menuButton2(add<ui::Image>("b2")),
-      menuButton3(add<ui::Image>("b3")),
-      menuButton4(add<ui::Image>("b4")),
-      menuButton5(add<ui::Image>("b5")),
-      menuButton6(add<ui::Image>("b6")),
-      startLabel(menuLabel(*this, "Label2", "Pradėti žaidimą", 400, 149, 217, 19)),
-      continueLabel(menuLabel(*this, "Label3", "Tęsti žaidimą", 424, 180, 193, 20)),
-      bestResultsLabel(menuLabel(*this, "Label4", "Geriausi rezultatai", 448, 212, 169, 20)),
-      optionsLabel(menuLabel(*this, "Label5", "Parametrai", 472, 243, 145, 20)),
-      helpLabel(menuLabel(*this, "Label6", "Pagalba", 488, 275, 129, 20)),
-      aboutLabel(menuLabel(*this, "Label7", "Apie", 504, 306, 105, 15)),
-      questionCountLabel(addLabel(*this, "sk_view", core::cp("Klausimai: nerasta"), 19, 422, kLinkColour, 12)),
+MainWindowControls::MainWindowControls(ui::Form& window, Game& game)
+    : backgroundShape(addShape(window, "Shape1", 0, 0, 640, 480)),
+      bannerPicture(window.add<ui::Image>("Image1")),
+      Logo(window.add<ui::Image>("Logo")),
+      menuButton1(window.add<ui::Image>("b1")),
+      menuButton2(window.add<ui::Image>("b2")),
+      menuButton3(window.add<ui::Image>("b3")),
+      menuButton4(window.add<ui::Image>("b4")),
+      menuButton5(window.add<ui::Image>("b5")),
+      menuButton6(window.add<ui::Image>("b6")),
+      startLabel(menuLabel(window, "Label2", "Pradėti žaidimą", 400, 149, 217, 19)),
+      continueLabel(menuLabel(window, "Label3", "Tęsti žaidimą", 424, 180, 193, 20)),
+      bestResultsLabel(menuLabel(window, "Label4", "Geriausi rezultatai", 448, 212, 169, 20)),
+      optionsLabel(menuLabel(window, "Label5", "Parametrai", 472, 243, 145, 20)),
+      helpLabel(menuLabel(window, "Label6", "Pagalba", 488, 275, 129, 20)),
+      aboutLabel(menuLabel(window, "Label7", "Apie", 504, 306, 105, 15)),
+      questionCountLabel(addLabel(window, "sk_view", core::cp("Klausimai: nerasta"), 19, 422, kLinkColour, 12)),
       madeByLabel(
-          linkLabel(*this, "aa22", core::cp("Sukūrė ProtoVartijos komanda"), 416, 439, 201, 19, ui::Align::Right)),
-      mailLabel(linkLabel(*this, "Label1", "E-mail: " + game.addresses.AuthorMailAddress, 472, 422, 145, 19,
+          linkLabel(window, "aa22", core::cp("Sukūrė ProtoVartijos komanda"), 416, 439, 201, 19, ui::Align::Right)),
+      mailLabel(linkLabel(window, "Label1", "E-mail: " + game.addresses.AuthorMailAddress, 472, 422, 145, 19,
                           ui::Align::Right)),
-      siteLabel(linkLabel(*this, "aa33", core::cp("ProtoVartijos svetainė: ") + game.addresses.GameSiteAddress, 346,
+      siteLabel(linkLabel(window, "aa33", core::cp("ProtoVartijos svetainė: ") + game.addresses.GameSiteAddress, 346,
                           454, 270, 13, ui::Align::Right)),
       internetResultsLabel(
-          linkLabel(*this, "inetas", core::cp("Geriausi rezultatai internete"), 19, 454, 278, 13, ui::Align::Left)),
-      closeLabel(addBoxLabel(*this, "Label10", " x", 624, 0, 18, 17, ui::clSilver, false)),
-      minimiseLabel(addBoxLabel(*this, "Label11", "  _", 610, -2, 15, 13, kChromeGrey, false)),
-      skinLabel(chromeLabel(*this, "Aplinka", "Aplinka", 576, 3)),
-      backLabel(chromeLabel(*this, "grizti", "Grįžti", 496, 3)),
-      saveLabel(chromeLabel(*this, "saugot", "Išsaugoti", 528, 3)),
-      ladderPicture(add<ui::Image>("taskai")),
-      scorePicture(add<ui::Image>("taskaj")),
-      scoreLabel(add<ui::Label>("Label9")),
-      helpsPicture(add<ui::Image>("pagalbos")),
-      removeHelp(add<ui::Image>("p1")),
-      removeHelpLit(add<ui::Image>("p11")),
-      skipHelp(add<ui::Image>("p2")),
-      skipHelpLit(add<ui::Image>("p22")),
-      removeHelpCount(addLabel(*this, "liko1", "liko: 3", 0, 0, ui::rgb(145, 148, 167))),
-      skipHelpCount(addLabel(*this, "liko2", "liko: 1", 0, 0, ui::rgb(145, 148, 167))),
-      questionPicture(add<ui::Image>("Klausimas")),
-      questionLabel(addBoxLabel(*this, "kls", "", 45, 393, 550, 34, ui::rgb(145, 148, 167), true)),
-      answerPicture1(add<ui::Image>("Atsakymas1")),
-      answerPicture2(add<ui::Image>("Atsakymas2")),
-      answerPicture3(add<ui::Image>("Atsakymas3")),
-      answerLabel1(addBoxLabel(*this, "ats1", "", 65, 428, 250, 16, ui::rgb(145, 148, 167), false)),
-      answerLabel2(addBoxLabel(*this, "Ats2", "", 327, 428, 250, 16, ui::rgb(145, 148, 167), false)),
-      answerLabel3(addBoxLabel(*this, "Ats3", "", 190, 452, 250, 16, ui::rgb(145, 148, 167), false)),
-      cycleDonePicture(add<ui::Image>("finish")),
-      playAgainButton(add<ui::Image>("pernaujas")),
-      panel(add<ui::Image>("Lentele")),
-      panelButtonFrame(addShape(*this, "Shape", 282, 421, 120, 19)),
-      panelText(addBoxLabel(*this, "Zodis", "", 174, 391, 300, 30, ui::rgb(145, 148, 167), true)),
-      yesLabel(addLabel(*this, "Taip", core::cp("Pradėti žaidimą"), 295, 423, ui::rgb(145, 148, 167))),
-      noLabel(addLabel(*this, "Ne", "Ne", 349, 423, ui::rgb(145, 148, 167))),
-      rightBanner(add<ui::Image>("tBit")),
-      wrongBanner(add<ui::Image>("nBit")),
+          linkLabel(window, "inetas", core::cp("Geriausi rezultatai internete"), 19, 454, 278, 13, ui::Align::Left)),
+      closeLabel(addBoxLabel(window, "Label10", " x", 624, 0, 18, 17, ui::clSilver, false)),
+      minimiseLabel(addBoxLabel(window, "Label11", "  _", 610, -2, 15, 13, kChromeGrey, false)),
+      skinLabel(chromeLabel(window, "Aplinka", "Aplinka", 576, 3)),
+      backLabel(chromeLabel(window, "grizti", "Grįžti", 496, 3)),
+      saveLabel(chromeLabel(window, "saugot", "Išsaugoti", 528, 3)),
+      ladderPicture(window.add<ui::Image>("taskai")),
+      scorePicture(window.add<ui::Image>("taskaj")),
+      scoreLabel(window.add<ui::Label>("Label9")),
+      helpsPicture(window.add<ui::Image>("pagalbos")),
+      removeHelp(window.add<ui::Image>("p1")),
+      removeHelpLit(window.add<ui::Image>("p11")),
+      skipHelp(window.add<ui::Image>("p2")),
+      skipHelpLit(window.add<ui::Image>("p22")),
+      removeHelpCount(addLabel(window, "liko1", "liko: 3", 0, 0, kBaseTextColour)),
+      skipHelpCount(addLabel(window, "liko2", "liko: 1", 0, 0, kBaseTextColour)),
+      questionPicture(window.add<ui::Image>("Klausimas")),
+      questionLabel(addBoxLabel(window, "kls", "", 45, 393, 550, 34, kBaseTextColour, true)),
+      answerPicture1(window.add<ui::Image>("Atsakymas1")),
+      answerPicture2(window.add<ui::Image>("Atsakymas2")),
+      answerPicture3(window.add<ui::Image>("Atsakymas3")),
+      answerLabel1(addBoxLabel(window, "ats1", "", 65, 428, 250, 16, kBaseTextColour, false)),
+      answerLabel2(addBoxLabel(window, "Ats2", "", 327, 428, 250, 16, kBaseTextColour, false)),
+      answerLabel3(addBoxLabel(window, "Ats3", "", 190, 452, 250, 16, kBaseTextColour, false)),
+      cycleDonePicture(window.add<ui::Image>("finish")),
+      playAgainButton(window.add<ui::Image>("pernaujas")),
+      panel(window.add<ui::Image>("Lentele")),
+      panelButtonFrame(addShape(window, "Shape", 282, 421, 120, 19)),
+      panelText(addBoxLabel(window, "Zodis", "", 174, 391, 300, 30, kBaseTextColour, true)),
+      yesLabel(addLabel(window, "Taip", core::cp("Pradėti žaidimą"), 295, 423, kBaseTextColour)),
+      noLabel(addLabel(window, "Ne", "Ne", 349, 423, kBaseTextColour)),
+      rightBanner(window.add<ui::Image>("tBit")),
+      wrongBanner(window.add<ui::Image>("nBit")),
       glowTimer(game.app),
       curtainTimer(game.app),
-      bannerTimer(game.app) {
+      bannerTimer(game.app) {}
+
+MainWindow::MainWindow(Game& game)
+    : ui::Form(game.app, "Form1"), MainWindowControls(*this, game), g(game), st(game.st) {
   caption = "ProtoVartija 2.04";
   width = 640;
   height = 480;
   colour = ui::clKeyGreen;
   transparentColorKey = ui::clKeyGreen;
   backgroundShape.brush = g.TableColour();
-  ReadmeText = core::ReadmeText();
   ui::Label* const ms[8] = {nullptr,           nullptr,       &startLabel, &continueLabel,
                             &bestResultsLabel, &optionsLabel, &helpLabel,  &aboutLabel};
   for (int k = 0; k <= 7; ++k) menuLabels[k] = ms[k];
@@ -253,7 +251,7 @@ void MainWindow::wireHandlers() {
 }
 
 void MainWindow::FormCreate() {
-  BaseTextColour = ui::rgb(145, 148, 167);
+  BaseTextColour = kBaseTextColour;
   GlowLabel = &answerLabel1;
   width = backgroundShape.width;
   height = backgroundShape.height;
@@ -301,7 +299,7 @@ void MainWindow::StartGlow(ui::Label& label) {
 }
 
 void MainWindow::glowTimerFired() {
-  BaseTextColour = ui::rgb(145, 148, 167);
+  BaseTextColour = kBaseTextColour;
   if (GlowSteps > kGlowStepLimit) {
     glowTimer.setInterval(0);
     return;

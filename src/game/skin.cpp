@@ -18,7 +18,7 @@ using BitmapPtr = std::shared_ptr<const core::Bitmap>;
 
 // The controls that take the skin's pictures, in the order of the skin's slots.
 std::vector<ui::Image*> slotControls(Game& g) {
-  MainWindow& f = *g.mainWindow;
+  MainWindowControls& f = g.mainWindow->controls();
   return {&g.splash->image1,
           &f.menuButton1,
           &f.menuButton2,
@@ -56,8 +56,8 @@ BitmapPtr loadSkinFile(const std::string& path) {
 void LoadSkinColours(Game& g) {
   const std::string file = g.programDir + "/skins/" + g.cfg.SkinName + "/spalvos.txt";
   g.colours = core::fileExists(file) ? core::LoadSkinColours(file) : core::SkinColours{};
-  g.mainWindow->backgroundShape.brush = g.TableColour();
-  g.mainWindow->panelButtonFrame.brush = g.TableColour();
+  g.mainWindow->controls().backgroundShape.brush = g.TableColour();
+  g.mainWindow->controls().panelButtonFrame.brush = g.TableColour();
   g.splash->Shape1.brush = g.TableColour();
 }
 
@@ -82,9 +82,9 @@ void ApplySkin(Game& g) {
     };
     for (std::size_t i = 0; i < slots.size() && i < controls.size(); ++i)
       controls[i]->setPicture(load(slots[i].second));
-    g.mainWindow->bannerPicture.setPicture(load("VIRSUS"));
-    g.mainWindow->answerPicture2.setPicture(load("ATSAKYMAS"));
-    g.mainWindow->answerPicture3.setPicture(load("ATSAKYMAS"));
+    g.mainWindow->controls().bannerPicture.setPicture(load("VIRSUS"));
+    g.mainWindow->controls().answerPicture2.setPicture(load("ATSAKYMAS"));
+    g.mainWindow->controls().answerPicture3.setPicture(load("ATSAKYMAS"));
   } else if (!g.cfg.SkinName.empty()) {
     LoadSkinColours(g);
     const std::string folder = g.path("\\skins\\" + g.cfg.SkinName);
@@ -92,22 +92,22 @@ void ApplySkin(Game& g) {
       if (slots[i].first.empty()) continue;  // the answer banners come only from the library
       controls[i]->setPicture(loadSkinFile(folder + "/" + slots[i].first));
     }
-    g.mainWindow->answerPicture2.setPicture(g.mainWindow->answerPicture1.picture);
-    g.mainWindow->answerPicture3.setPicture(g.mainWindow->answerPicture1.picture);
-    g.mainWindow->bannerPicture.setPicture(g.splash->image1.picture);
+    g.mainWindow->controls().answerPicture2.setPicture(g.mainWindow->controls().answerPicture1.picture);
+    g.mainWindow->controls().answerPicture3.setPicture(g.mainWindow->controls().answerPicture1.picture);
+    g.mainWindow->controls().bannerPicture.setPicture(g.splash->image1.picture);
   }
   AlignMenuButtons(g);
 }
 
 void ShowSkinnedMainWindow(Game& g) {
-  g.mainWindow->bannerPicture.setPicture(g.splash->image1.picture);
+  g.mainWindow->controls().bannerPicture.setPicture(g.splash->image1.picture);
   AlignMenuButtons(g);
   g.mainWindow->centreOnScreen();
   g.mainWindow->show();
 }
 
 void AlignMenuButtons(Game& g) {
-  MainWindow& f = *g.mainWindow;
+  MainWindowControls& f = g.mainWindow->controls();
   for (int k = 2; k <= 6; ++k)
     f.menuButtons[k]->left = f.menuButtons[k - 1]->left + f.menuButtons[k - 1]->width - f.menuButtons[k]->width;
   for (int k = 1; k <= 6; ++k) f.menuLabels[k + 1]->left = f.menuButtons[k]->left;

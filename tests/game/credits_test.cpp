@@ -23,7 +23,7 @@ class CreditsTest : public GameTest {
       app->click(c().Label20);
       return true;
     });
-    app->click(f().aboutLabel);
+    app->click(f().controls().aboutLabel);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(c().visible());
   }
@@ -141,7 +141,7 @@ TEST_F(CreditsTest, WithoutTheClipEverythingElseIsInPlace) {
       EXPECT_TRUE(lab->transparent) << t.name;
     }
     // The menu names the same makers.
-    EXPECT_EQ(f().madeByLabel.caption, core::cp("Sukūrė ProtoVartijos komanda"));
+    EXPECT_EQ(f().controls().madeByLabel.caption, core::cp("Sukūrė ProtoVartijos komanda"));
     EXPECT_GE(w.Label4.width, 228);
     EXPECT_GE(w.Label19.width, 142);
     EXPECT_GE(w.Label22.width, 84);

@@ -62,7 +62,7 @@ TEST_F(GameTest, EveryDialogStandsCentredOverTheMainWindowAtItsFirstShowing) {
                noteAndClose(form);
                return true;
              });
-           app->click(f().saveLabel);
+           app->click(f().controls().saveLabel);
          }
        }},
       {"a yes/no question", [&] {
@@ -82,7 +82,7 @@ TEST_F(GameTest, EveryDialogStandsCentredOverTheMainWindowAtItsFirstShowing) {
            noteAndClose(form);
            return true;
          });
-         app->click(f().optionsLabel);
+         app->click(f().controls().optionsLabel);
        }},
   };
   for (const auto& [x, y] : std::vector<std::pair<int, int>>{{13, 7}, {301, 250}}) {
@@ -173,7 +173,7 @@ TEST_P(GameCfgAtStartUp, ReadsWhatItCanAndGoesOn) {
   EXPECT_EQ(game->cfg.SkinName, c.skin);
   EXPECT_EQ(messages.size(), c.errorBox ? 1u : 0u);
   // A failed read ends the creation handler there: the question count is not taken.
-  EXPECT_EQ(f().questionCountLabel.caption == core::cp("Klausimai: nerasta"), c.errorBox);
+  EXPECT_EQ(f().controls().questionCountLabel.caption == core::cp("Klausimai: nerasta"), c.errorBox);
   EXPECT_TRUE(f().visible());
 }
 

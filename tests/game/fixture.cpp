@@ -128,7 +128,7 @@ bool GameTest::startGame(std::uint32_t seed) {
 }
 
 int GameTest::shownIndex() {
-  const std::string& q = f().questionLabel.caption;
+  const std::string& q = f().controls().questionLabel.caption;
   const auto qpos = q.find('Q');
   return std::stoi(q.substr(qpos + 1));
 }
@@ -136,23 +136,23 @@ int GameTest::shownIndex() {
 int GameTest::correctOfShown() { return shownIndex() % 3 + 1; }
 
 void GameTest::answer(int n) {
-  ui::Label* labels[3] = {&f().answerLabel1, &f().answerLabel2, &f().answerLabel3};
+  ui::Label* labels[3] = {&f().controls().answerLabel1, &f().controls().answerLabel2, &f().controls().answerLabel3};
   app->click(*labels[n - 1]);
-  ASSERT_TRUE(f().yesLabel.visible) << "the confirm panel did not come up";
-  app->click(f().yesLabel);
+  ASSERT_TRUE(f().controls().yesLabel.visible) << "the confirm panel did not come up";
+  app->click(f().controls().yesLabel);
   app->advance(3000);
 }
 
 void GameTest::pressStart() {
-  app->click(f().startLabel);
+  app->click(f().controls().startLabel);
   app->advance(1000);
-  ASSERT_TRUE(f().yesLabel.visible);
-  app->click(f().yesLabel);
+  ASSERT_TRUE(f().controls().yesLabel.visible);
+  app->click(f().controls().yesLabel);
 }
 
 void GameTest::continueLevel() {
   ASSERT_TRUE(f().inLevelPanel());
-  app->click(f().yesLabel);
+  app->click(f().controls().yesLabel);
 }
 
 std::vector<std::string> GameTest::usedMarks(int level) {

@@ -47,10 +47,10 @@ TEST_F(GameTest, StartUpCountsQuestionsAndWritesReadme) {
   writeFile(dir / "skaityk.txt", "old");
   ASSERT_TRUE(startGame());
   // Seven files: level 1 has 7 lines, the others the 41 the level check needs.
-  EXPECT_EQ(f().questionCountLabel.caption, cp("Klausimų žaidime: ") + std::to_string(7 + 6 * 41));
+  EXPECT_EQ(f().controls().questionCountLabel.caption, cp("Klausimų žaidime: ") + std::to_string(7 + 6 * 41));
   EXPECT_NE(readFile(dir / "skaityk.txt"), "old");
   EXPECT_TRUE(f().visible());
-  EXPECT_TRUE(f().startLabel.visible);
+  EXPECT_TRUE(f().controls().startLabel.visible);
   screenshot("menu");
 }
 
@@ -79,28 +79,28 @@ TEST_F(GameTest, FirstLevelAnswerShowsLevelMessage) {
   ASSERT_TRUE(startGame());
   pressStart();
   screenshot("game-question");
-  EXPECT_TRUE(f().answerLabel1.visible);
-  app->click(f().answerLabel1);
+  EXPECT_TRUE(f().controls().answerLabel1.visible);
+  app->click(f().controls().answerLabel1);
   EXPECT_TRUE(f().inConfirmPanel());
   screenshot("game-confirm");
-  app->click(f().answerLabel2);  // ignored while the panel is up
+  app->click(f().controls().answerLabel2);  // ignored while the panel is up
   EXPECT_EQ(st().ChosenAnswer, 1);
-  app->click(f().noLabel);
-  app->click(*std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[correctOfShown() - 1]);
-  app->click(f().yesLabel);
-  EXPECT_TRUE(f().rightBanner.visible);
+  app->click(f().controls().noLabel);
+  app->click(*std::vector<ui::Label*>{&f().controls().answerLabel1, &f().controls().answerLabel2, &f().controls().answerLabel3}[correctOfShown() - 1]);
+  app->click(f().controls().yesLabel);
+  EXPECT_TRUE(f().controls().rightBanner.visible);
   EXPECT_TRUE(f().inLevelPanel());
-  EXPECT_EQ(f().panelText.caption, cp("Jūs pereinate į antrą lygį. Jame du klausimai."));
-  EXPECT_EQ(f().yesLabel.caption, cp("Tęsti žaidimą"));
-  EXPECT_EQ(f().scoreLabel.caption, "1");
+  EXPECT_EQ(f().controls().panelText.caption, cp("Jūs pereinate į antrą lygį. Jame du klausimai."));
+  EXPECT_EQ(f().controls().yesLabel.caption, cp("Tęsti žaidimą"));
+  EXPECT_EQ(f().controls().scoreLabel.caption, "1");
   screenshot("game-level-message");
   app->advance(1799);
-  EXPECT_TRUE(f().rightBanner.visible);
+  EXPECT_TRUE(f().controls().rightBanner.visible);
   app->advance(1);
-  EXPECT_FALSE(f().rightBanner.visible);
+  EXPECT_FALSE(f().controls().rightBanner.visible);
   continueLevel();
-  EXPECT_TRUE(f().answerLabel1.visible && f().answerLabel2.visible && f().answerLabel3.visible);
-  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L2");
+  EXPECT_TRUE(f().controls().answerLabel1.visible && f().controls().answerLabel2.visible && f().controls().answerLabel3.visible);
+  EXPECT_EQ(f().controls().questionLabel.caption.substr(0, 2), "L2");
 }
 
 TEST_F(GameTest, LostGameAt321) {
@@ -115,11 +115,11 @@ TEST_F(GameTest, LostGameAt321) {
   // Lose the skip help first, then the game.
   modalAnswers.push_back(closeNotice(*game));
   answerWrong();
-  EXPECT_FALSE(f().skipHelp.visible);
+  EXPECT_FALSE(f().controls().skipHelp.visible);
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 321);
   const int lostOn = shownIndex();
   const std::string correct =
-      std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[correctOfShown() - 1]->caption;
+      std::vector<ui::Label*>{&f().controls().answerLabel1, &f().controls().answerLabel2, &f().controls().answerLabel3}[correctOfShown() - 1]->caption;
   std::string notice;
   modalAnswers.push_back([&](ui::Form& form) {
     if (&form != game->notice.get()) return false;
@@ -129,18 +129,18 @@ TEST_F(GameTest, LostGameAt321) {
   });
   // 321 does not beat the lowest entry (321): no name asked, and below 1321 no internet question.
   int wrong = correctOfShown() % 3 + 1;
-  if (!std::vector<ui::Label*>{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3}[wrong - 1]->visible)
+  if (!std::vector<ui::Label*>{&f().controls().answerLabel1, &f().controls().answerLabel2, &f().controls().answerLabel3}[wrong - 1]->visible)
     wrong = wrong % 3 + 1;
   if (wrong == correctOfShown()) wrong = wrong % 3 + 1;
   answer(wrong);
-  EXPECT_EQ(f().questionLabel.caption,
+  EXPECT_EQ(f().controls().questionLabel.caption,
             cp("Atsakėte neteisingai. Žaidimas baigtas. Surinkti taškai: 321. Ar norite pradėti "
                "žaidimą iš naujo?"));
   EXPECT_EQ(notice, cp("Neteisingai. Teisingas atsakymas buvo: ") + correct + ".");
   EXPECT_EQ(game->notice->Label2.caption, game::NoticeDialog::StandingText());
-  EXPECT_EQ(f().answerLabel1.caption, "Taip");
-  EXPECT_EQ(f().answerLabel2.caption, "Ne");
-  EXPECT_FALSE(f().answerLabel3.visible);
+  EXPECT_EQ(f().controls().answerLabel1.caption, "Taip");
+  EXPECT_EQ(f().controls().answerLabel2.caption, "Ne");
+  EXPECT_FALSE(f().controls().answerLabel3.visible);
   // The answered question stays asked, the pre-drawn one is given back.
   const auto marks = usedMarks(4);
   EXPECT_EQ(marks[static_cast<std::size_t>(lostOn) + 1], "b");
@@ -148,14 +148,14 @@ TEST_F(GameTest, LostGameAt321) {
   EXPECT_EQ(std::count(marks.begin() + 1, marks.end(), "b"), 1);
   screenshot("game-over");
   // The helps are inert now.
-  app->mouseMove(f().removeHelp);
-  EXPECT_FALSE(f().removeHelpLit.visible);
+  app->mouseMove(f().controls().removeHelp);
+  EXPECT_FALSE(f().controls().removeHelpLit.visible);
   // "Taip" starts again at level 1.
-  app->click(f().answerLabel1);
+  app->click(f().controls().answerLabel1);
   EXPECT_EQ(st().GameOver, 0);
-  EXPECT_EQ(f().scoreLabel.caption, "0");
-  EXPECT_TRUE(f().skipHelp.visible);
-  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L1");
+  EXPECT_EQ(f().controls().scoreLabel.caption, "0");
+  EXPECT_TRUE(f().controls().skipHelp.visible);
+  EXPECT_EQ(f().controls().questionLabel.caption.substr(0, 2), "L1");
 }
 
 TEST_F(GameTest, PerfectCycleEnteredIntoTable) {
@@ -169,9 +169,9 @@ TEST_F(GameTest, PerfectCycleEnteredIntoTable) {
     if (level < 7) continueLevel();
   }
   EXPECT_TRUE(modalAnswers.empty());
-  EXPECT_TRUE(f().cycleDonePicture.visible);
-  EXPECT_TRUE(f().playAgainButton.visible);
-  EXPECT_EQ(f().scoreLabel.caption, "7654321");
+  EXPECT_TRUE(f().controls().cycleDonePicture.visible);
+  EXPECT_TRUE(f().controls().playAgainButton.visible);
+  EXPECT_EQ(f().controls().scoreLabel.caption, "7654321");
   screenshot("game-finish");
   // The first of the lowest entries (321, line 0) is replaced.
   const std::string pl = readFile(dir / "user" / "pl.us");
@@ -183,8 +183,8 @@ TEST_F(GameTest, PerfectCycleEnteredIntoTable) {
   EXPECT_EQ(st().GameOver, 1);
   EXPECT_EQ(st().Cycle, 1);
   // Play again: the panel is back where answers are confirmed, and levels change again.
-  app->click(f().playAgainButton);
-  EXPECT_TRUE(f().questionLabel.visible);
+  app->click(f().controls().playAgainButton);
+  EXPECT_TRUE(f().controls().questionLabel.visible);
   answerRight();
   EXPECT_TRUE(f().inLevelPanel());
 }
@@ -201,10 +201,10 @@ TEST_F(GameTest, GoingOnIntoSecondCycleCarriesTheScore) {
   EXPECT_EQ(st().Cycle, 2);
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 0);
   EXPECT_EQ(st().TotalScore, 7654321);
-  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L1");
-  EXPECT_TRUE(f().removeHelp.visible && f().skipHelp.visible);
+  EXPECT_EQ(f().controls().questionLabel.caption.substr(0, 2), "L1");
+  EXPECT_TRUE(f().controls().removeHelp.visible && f().controls().skipHelp.visible);
   answerRight();
-  EXPECT_EQ(f().scoreLabel.caption, "7654322");
+  EXPECT_EQ(f().controls().scoreLabel.caption, "7654322");
 }
 
 TEST_F(GameTest, RemoveAnswerHelpAlternatesAndRunsOut) {
@@ -212,22 +212,22 @@ TEST_F(GameTest, RemoveAnswerHelpAlternatesAndRunsOut) {
   ASSERT_TRUE(startGame());
   pressStart();
   const int correct = correctOfShown();
-  std::vector<ui::Label*> labels{&f().answerLabel1, &f().answerLabel2, &f().answerLabel3};
-  app->mouseMove(f().removeHelp);
-  ASSERT_TRUE(f().removeHelpLit.visible);
-  app->click(f().removeHelpLit);
+  std::vector<ui::Label*> labels{&f().controls().answerLabel1, &f().controls().answerLabel2, &f().controls().answerLabel3};
+  app->mouseMove(f().controls().removeHelp);
+  ASSERT_TRUE(f().controls().removeHelpLit.visible);
+  app->click(f().controls().removeHelpLit);
   const int first = correct == 1 ? 2 : 1;  // Help1LastPick starts at 0
   EXPECT_FALSE(labels[first - 1]->visible);
-  EXPECT_EQ(f().removeHelpCount.caption, "liko: 2");
-  app->click(f().removeHelpLit);
-  EXPECT_EQ(f().removeHelpCount.caption, "liko: 1");
+  EXPECT_EQ(f().controls().removeHelpCount.caption, "liko: 2");
+  app->click(f().controls().removeHelpLit);
+  EXPECT_EQ(f().controls().removeHelpCount.caption, "liko: 1");
   EXPECT_TRUE(labels[correct - 1]->visible);
-  app->click(f().removeHelpLit);  // two hidden: nothing
+  app->click(f().controls().removeHelpLit);  // two hidden: nothing
   EXPECT_EQ(static_cast<int>(st().Help1Left), 1);
   // The skip help cannot act with one answer left.
-  app->mouseMove(f().skipHelp);
-  app->click(f().skipHelpLit);
-  EXPECT_TRUE(f().skipHelp.visible);
+  app->mouseMove(f().controls().skipHelp);
+  app->click(f().controls().skipHelpLit);
+  EXPECT_TRUE(f().controls().skipHelp.visible);
 }
 
 TEST_F(GameTest, SkipHelpLeavesOnlyTheCorrectAnswer) {
@@ -235,13 +235,13 @@ TEST_F(GameTest, SkipHelpLeavesOnlyTheCorrectAnswer) {
   ASSERT_TRUE(startGame());
   pressStart();
   const int correct = correctOfShown();
-  app->mouseMove(f().skipHelp);
-  app->click(f().skipHelpLit);
+  app->mouseMove(f().controls().skipHelp);
+  app->click(f().controls().skipHelpLit);
   for (int n = 1; n <= 3; ++n) EXPECT_EQ(f().answerShown(n), n == correct);
-  EXPECT_FALSE(f().skipHelp.visible);
-  EXPECT_FALSE(f().skipHelpCount.visible);
-  app->mouseMove(f().removeHelp);
-  app->click(f().removeHelpLit);
+  EXPECT_FALSE(f().controls().skipHelp.visible);
+  EXPECT_FALSE(f().controls().skipHelpCount.visible);
+  app->mouseMove(f().controls().removeHelp);
+  app->click(f().controls().removeHelpLit);
   EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
 }
 
@@ -251,9 +251,9 @@ TEST_F(GameTest, BackToMenuGivesBackThePreDrawnQuestion) {
   pressStart();
   const int preDrawn = st().PreDrawnMarkLine;
   const int shown = shownIndex();
-  app->click(f().backLabel);
-  EXPECT_TRUE(f().startLabel.visible);
-  EXPECT_FALSE(f().questionLabel.visible);
+  app->click(f().controls().backLabel);
+  EXPECT_TRUE(f().controls().startLabel.visible);
+  EXPECT_FALSE(f().controls().questionLabel.visible);
   const auto marks = usedMarks(1);
   EXPECT_EQ(marks[static_cast<std::size_t>(preDrawn)], "a");
   // The question that was on screen was asked; it stays "b" only once the marks are saved,
@@ -269,7 +269,7 @@ TEST_F(GameTest, ExhaustedLevelResetsAndNotifiesOncePerRun) {
     if (i == 0) {
       pressStart();
     } else {
-      app->click(f().backLabel);
+      app->click(f().controls().backLabel);
       pressStart();
     }
     if (game->exhaustedNotice->visible()) break;
@@ -280,7 +280,7 @@ TEST_F(GameTest, ExhaustedLevelResetsAndNotifiesOncePerRun) {
   EXPECT_FALSE(game->exhaustedNotice->visible());
   EXPECT_NE(readFile(dir / "game.cfg").find("rodyti_lnt=0\r\n"), std::string::npos);
   for (int i = 0; i < 8; ++i) {
-    app->click(f().backLabel);
+    app->click(f().controls().backLabel);
     pressStart();
     EXPECT_FALSE(game->exhaustedNotice->visible());
   }
@@ -298,13 +298,13 @@ TEST_F(GameTest, MissingUsedFileCountsAsEmpty) {
 TEST_F(GameTest, MenuGlowRunsTenStepsThenHolds) {
   makeFolder({});
   ASSERT_TRUE(startGame());
-  app->mouseMove(f().optionsLabel);
+  app->mouseMove(f().controls().optionsLabel);
   for (int i = 0; i < 10; ++i) app->advance(20);
-  EXPECT_EQ(f().optionsLabel.font.colour, ui::rgb(255, 208, 87));
+  EXPECT_EQ(f().controls().optionsLabel.font.colour, ui::rgb(255, 208, 87));
   app->advance(20);
-  EXPECT_FALSE(f().glowTimer.running());
-  app->mouseMove(f().helpLabel);
-  EXPECT_EQ(f().optionsLabel.font.colour, ui::rgb(145, 148, 167));
+  EXPECT_FALSE(f().controls().glowTimer.running());
+  app->mouseMove(f().controls().helpLabel);
+  EXPECT_EQ(f().controls().optionsLabel.font.colour, ui::rgb(145, 148, 167));
 }
 
 TEST_F(GameTest, NotInTableAsksForInternetFrom1321) {
@@ -348,8 +348,8 @@ TEST_F(GameTest, MissingPhrasesFileKeepsTheBuiltInPhrase) {
   fs::remove(dir / "klausimai.txt");
   ASSERT_TRUE(startGame());
   pressStart();
-  app->click(f().answerLabel1);
-  EXPECT_EQ(f().panelText.caption, core::cp("Ar tai paskutinis jūsų žodis?"));
+  app->click(f().controls().answerLabel1);
+  EXPECT_EQ(f().controls().panelText.caption, core::cp("Ar tai paskutinis jūsų žodis?"));
 }
 
 TEST_F(GameTest, HeadingOnlyPhrasesFileFallsBackToTheStandingQuestion) {
@@ -357,8 +357,8 @@ TEST_F(GameTest, HeadingOnlyPhrasesFileFallsBackToTheStandingQuestion) {
   writeFile(dir / "klausimai.txt", "klausimai\r\n");
   ASSERT_TRUE(startGame());
   pressStart();
-  app->click(f().answerLabel1);
-  EXPECT_EQ(f().panelText.caption, core::cp("Ar tikrai norite pasirinkti šį atsakymą?"));
+  app->click(f().controls().answerLabel1);
+  EXPECT_EQ(f().controls().panelText.caption, core::cp("Ar tikrai norite pasirinkti šį atsakymą?"));
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(GameTest, OversizedResultsFileShowsItsTableWithNamesCut) {
   writeFile(dir / "user" / "pl.us", pl);
   growSparse(dir / "user" / "pl.us");
   ASSERT_TRUE(startGame());
-  app->click(f().bestResultsLabel);
+  app->click(f().controls().bestResultsLabel);
   EXPECT_TRUE(messages.empty()) << core::toUtf8(messages.front().substr(0, 300));
   auto& b = *game->bestResults;
   ASSERT_TRUE(b.visible());
@@ -65,7 +65,7 @@ TEST_F(GameTest, OversizedMarksFileSetsUpTheLevel) {
   pressStart();
   EXPECT_TRUE(messages.empty()) << core::toUtf8(messages.front());
   EXPECT_NE(shownIndex(), 0);
-  app->click(f().backLabel);  // back to the menu: the marks are written
+  app->click(f().controls().backLabel);  // back to the menu: the marks are written
   app->advance(1000);
   ASSERT_LT(fs::file_size(dir / "user" / "kls1.us"), 1000u);
   const auto now = usedMarks(1);

@@ -51,7 +51,7 @@ class OptionsTest : public GameTest {
   // "Parametrai" on the main window's menu.
   void openOptions(std::function<void(game::OptionsWindow&)> body) {
     answerOptions(std::move(body));
-    app->click(f().optionsLabel);
+    app->click(f().controls().optionsLabel);
   }
   // Clicks a key label and presses `vk` in the capture window that it opens.
   void chooseKey(ui::Label& keyLabel, int vk) {
@@ -99,7 +99,7 @@ TEST_F(OptionsTest, NoKeyFileLeavesKeysUnboundUntilConfirmed) {
   ASSERT_TRUE(startGame());
   EXPECT_EQ(game->cfg.KeyCodes, (std::array<int, 5>{}));
   EXPECT_EQ(keyCaptions(), (std::vector<std::string>{"1", "2", "3", "T", "N"}));
-  app->click(f().startLabel);
+  app->click(f().controls().startLabel);
   app->advance(1000);
   release(84);  // unbound: the start panel stays
   EXPECT_TRUE(f().inStartPanel());
@@ -122,18 +122,18 @@ TEST_F(OptionsTest, WholeGamePlayedWithKeys) {
     return true;
   };
 
-  app->click(f().startLabel);  // the menu has no key
+  app->click(f().controls().startLabel);  // the menu has no key
   app->advance(1000);
   release(78);  // "Ne" is not on the start panel
   ASSERT_TRUE(f().inStartPanel());
   release(84);
-  ASSERT_TRUE(f().answerLabel1.visible);
+  ASSERT_TRUE(f().controls().answerLabel1.visible);
 
   // No takes back a chosen answer.
   release(answerKey(correctOfShown() % 3 + 1));
   ASSERT_TRUE(f().inConfirmPanel());
   release(78);
-  EXPECT_FALSE(f().panel.visible);
+  EXPECT_FALSE(f().controls().panel.visible);
 
   for (int level = 1; level <= 2; ++level) {
     for (int q = 0; q < level; ++q) pickAndConfirm(correctOfShown());
@@ -141,23 +141,23 @@ TEST_F(OptionsTest, WholeGamePlayedWithKeys) {
     release(84);
   }
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 21);
-  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L3");
+  EXPECT_EQ(f().controls().questionLabel.caption.substr(0, 2), "L3");
 
   // The first wrong answer costs the skip help, the second ends the game.
   modalAnswers.push_back(closeNoticeByEnter);
   pickAndConfirm(correctOfShown() % 3 + 1);
-  EXPECT_FALSE(f().skipHelp.visible);
+  EXPECT_FALSE(f().controls().skipHelp.visible);
   modalAnswers.push_back(closeNoticeByEnter);
   int wrong = correctOfShown() % 3 + 1;
   if (!f().answerShown(wrong)) wrong = wrong % 3 + 1;
   pickAndConfirm(wrong);
   EXPECT_TRUE(modalAnswers.empty());
   EXPECT_EQ(st().GameOver, 1);
-  EXPECT_EQ(f().answerLabel1.caption, "Taip");
+  EXPECT_EQ(f().controls().answerLabel1.caption, "Taip");
 
   release(answerKey(1));  // play again
   EXPECT_EQ(st().GameOver, 0);
-  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L1");
+  EXPECT_EQ(f().controls().questionLabel.caption.substr(0, 2), "L1");
 }
 
 TEST_F(OptionsTest, OneKeyForAnswerOneAndYes) {
@@ -171,7 +171,7 @@ TEST_F(OptionsTest, OneKeyForAnswerOneAndYes) {
   EXPECT_EQ(readFile(dir / "key.cfg"), keyFile({"84", "50", "51", "84", "78"}));
 
   // On the start panel one release starts the game, then picks answer 1 on the new screen.
-  app->click(f().startLabel);
+  app->click(f().controls().startLabel);
   app->advance(1000);
   release(84);
   EXPECT_TRUE(f().inConfirmPanel());
@@ -295,7 +295,7 @@ TEST_F(OptionsTest, MissingGameCfgAtGeraiIsToldAndTheChoicesHoldForThisRun) {
   EXPECT_NE(messages[0].find("game.cfg"), std::string::npos);
   EXPECT_EQ(game->cfg.AlphaBlendOn, 1);
   EXPECT_EQ(game->cfg.LettersOn, 0);
-  EXPECT_EQ(f().startLabel.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().controls().startLabel.caption, "Pradeti zaidima");
   EXPECT_FALSE(fs::exists(dir / "game.cfg"));
   EXPECT_EQ(readFile(dir / "key.cfg"), kDefaultKeyFile);
 }
@@ -316,7 +316,7 @@ TEST_F(OptionsTest, FadesTakeEffectAtOnce) {
   EXPECT_EQ(s.alphaBlendValue, 255);
   EXPECT_EQ(s.left, 40);
   EXPECT_EQ(s.top, 30);
-  app->click(f().startLabel);  // the curtain closes over the menu
+  app->click(f().controls().startLabel);  // the curtain closes over the menu
   EXPECT_TRUE(s.visible());
 }
 
@@ -332,7 +332,7 @@ TEST_F(OptionsTest, LettersOffStripsTheCoveredCaptionsAtOnce) {
   EXPECT_EQ(readFile(dir / "game.cfg"), gameCfgAfter("alphablend=0", "lt=0"));
   EXPECT_TRUE(restarts.empty());
   // Covered.
-  EXPECT_EQ(f().startLabel.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().controls().startLabel.caption, "Pradeti zaidima");
   EXPECT_EQ(o().Label7.caption, "Zaidimo valdymas klaviatura");
   EXPECT_EQ(o().Label1.caption, " [?] Parametru nustatymai");
   EXPECT_EQ(o().Label12.caption, "Taip / Testi:");
@@ -345,29 +345,29 @@ TEST_F(OptionsTest, LettersOffStripsTheCoveredCaptionsAtOnce) {
   EXPECT_EQ(game->keyCapture->Label1.caption, cp(" [?] Klavišo pasirinkimas"));
   EXPECT_EQ(game->keyCapture->Label2.caption, cp("Paspauskite norimą klaviatūros klavišą"));
   // Texts put up during play follow the setting from now on.
-  app->click(f().startLabel);
+  app->click(f().controls().startLabel);
   app->advance(1000);
-  EXPECT_EQ(f().yesLabel.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().controls().yesLabel.caption, "Pradeti zaidima");
 }
 
 TEST_F(OptionsTest, UntickedBoxWithLettersShownStripsThem) {
   // "lt=2" shows the letters but leaves the box unticked; confirming it means letters off.
   makeFolder({.gameCfg = "lt=2\r\n"});
   ASSERT_TRUE(startGame());
-  EXPECT_EQ(f().startLabel.caption, cp("Pradėti žaidimą"));
+  EXPECT_EQ(f().controls().startLabel.caption, cp("Pradėti žaidimą"));
   openOptions([&](game::OptionsWindow& opt) {
     EXPECT_FALSE(opt.Box2.checked);
     app->click(opt.Label4);
   });
-  EXPECT_EQ(f().startLabel.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().controls().startLabel.caption, "Pradeti zaidima");
   EXPECT_TRUE(restarts.empty());
 }
 
 TEST_F(OptionsTest, LettersOffFromStartAndBackOnRestarts) {
   makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\nlt=0\r\n"});
   ASSERT_TRUE(startGame());
-  EXPECT_EQ(f().startLabel.caption, "Pradeti zaidima");
-  EXPECT_EQ(f().backLabel.caption, "Grizti");
+  EXPECT_EQ(f().controls().startLabel.caption, "Pradeti zaidima");
+  EXPECT_EQ(f().controls().backLabel.caption, "Grizti");
   EXPECT_EQ(o().Label7.caption, "Zaidimo valdymas klaviatura");
   EXPECT_FALSE(o().Box2.checked);
   EXPECT_THROW(openOptions([&](game::OptionsWindow& opt) {

@@ -37,8 +37,8 @@ TEST_F(GameTest, NoSplashWithFadesOff) {
   makeFolder({});
   ASSERT_TRUE(startGame());
   EXPECT_FALSE(game->splash->visible());
-  app->click(f().startLabel);
-  EXPECT_TRUE(f().panel.visible);  // the game screen at once
+  app->click(f().controls().startLabel);
+  EXPECT_TRUE(f().controls().panel.visible);  // the game screen at once
 }
 
 TEST_F(GameTest, CurtainClosesBuildsTheGameAndOpens) {
@@ -47,21 +47,21 @@ TEST_F(GameTest, CurtainClosesBuildsTheGameAndOpens) {
   game::SplashWindow& s = *game->splash;
   app->advance(1000);
   ASSERT_FALSE(s.visible());
-  app->click(f().startLabel);
+  app->click(f().controls().startLabel);
   EXPECT_TRUE(s.visible());
   EXPECT_EQ(s.alphaBlendValue, 0);
-  EXPECT_FALSE(f().panel.visible);
-  EXPECT_EQ(opacitiesUntilStopped(*app, s, f().curtainTimer),
+  EXPECT_FALSE(f().controls().panel.visible);
+  EXPECT_EQ(opacitiesUntilStopped(*app, s, f().controls().curtainTimer),
             (std::vector<int>{30, 60, 90, 120, 150, 180, 210, 240, 255}));
-  EXPECT_TRUE(f().panel.visible);  // built behind the opaque curtain
+  EXPECT_TRUE(f().controls().panel.visible);  // built behind the opaque curtain
   EXPECT_EQ(s.Timer1.interval(), 30);
   EXPECT_EQ(opacitiesUntilStopped(*app, s, s.Timer1),
             (std::vector<int>{225, 195, 165, 135, 105, 75, 45, 15, -1}));
   // Back to the menu: the curtain opens at 20 ms steps.
-  app->click(f().yesLabel);
-  app->click(f().backLabel);
-  opacitiesUntilStopped(*app, s, f().curtainTimer);
-  EXPECT_TRUE(f().startLabel.visible);
+  app->click(f().controls().yesLabel);
+  app->click(f().controls().backLabel);
+  opacitiesUntilStopped(*app, s, f().controls().curtainTimer);
+  EXPECT_TRUE(f().controls().startLabel.visible);
   EXPECT_EQ(s.Timer1.interval(), 20);
 }
 
@@ -86,8 +86,8 @@ TEST_F(GameTest, SkinWindowListsAndAppliesFileSkins) {
   ASSERT_TRUE(startGame());
   game::SkinWindow& w = *game->skinWindow;
   EXPECT_EQ(w.skinb.items, (std::vector<std::string>{"Gintaras", "Miskas", "ProtoVartija"}));
-  const auto defaultBanner = f().bannerPicture.picture;
-  const auto defaultRight = f().rightBanner.picture;
+  const auto defaultBanner = f().controls().bannerPicture.picture;
+  const auto defaultRight = f().controls().rightBanner.picture;
   for (const std::string name : {"Gintaras", "Miskas", "ProtoVartija"}) {
     modalAnswers.push_back([&, name](ui::Form& form) {
       if (&form != &w) return false;
@@ -96,28 +96,28 @@ TEST_F(GameTest, SkinWindowListsAndAppliesFileSkins) {
       app->click(w.Label4);
       return true;
     });
-    app->click(f().skinLabel);
+    app->click(f().controls().skinLabel);
     EXPECT_EQ(game->cfg.SkinName, name);
     const std::string cfg = readFile(dir / "game.cfg");
     EXPECT_EQ(cfg.substr(cfg.size() - name.size() - 7), "skin=" + name + "\r\n");
     if (name != "ProtoVartija") {
-      EXPECT_NE(f().bannerPicture.picture, defaultBanner);
-      EXPECT_EQ(f().bannerPicture.picture, game->splash->image1.picture);
-      EXPECT_EQ(f().rightBanner.picture, defaultRight);  // file skins keep the library's banners
+      EXPECT_NE(f().controls().bannerPicture.picture, defaultBanner);
+      EXPECT_EQ(f().controls().bannerPicture.picture, game->splash->image1.picture);
+      EXPECT_EQ(f().controls().rightBanner.picture, defaultRight);  // file skins keep the library's banners
     }
     screenshot("menu-skin-" + name);
-    app->click(f().startLabel);
+    app->click(f().controls().startLabel);
     screenshot("game-skin-" + name);
-    app->click(f().backLabel);
+    app->click(f().controls().backLabel);
   }
-  EXPECT_NE(f().bannerPicture.picture, nullptr);
+  EXPECT_NE(f().controls().bannerPicture.picture, nullptr);
 }
 
 TEST_F(GameTest, SkinNameThatIsNoFolderFallsBackToTheDefault) {
   makeFolder({.gameCfg = "skin=../../etc\r\n"});
   ASSERT_TRUE(startGame());
   EXPECT_EQ(game->cfg.SkinName, "ProtoVartija");
-  EXPECT_NE(f().Logo.picture, nullptr);
+  EXPECT_NE(f().controls().Logo.picture, nullptr);
 }
 
 TEST_F(GameTest, MissingSkinLibraryEndsTheProgram) {
@@ -162,7 +162,7 @@ TEST_F(GameTest, LeavingDuringAGameGivesBackThePreDrawnQuestion) {
     }
     return true;
   });
-  app->click(f().closeLabel);
+  app->click(f().controls().closeLabel);
   EXPECT_TRUE(ended);
   EXPECT_EQ(usedMarks(1)[static_cast<std::size_t>(preDrawn)], "a");
 }
@@ -187,7 +187,7 @@ TEST_F(GameTest, DraggingTheWindowTakesTheCurtainAlong) {
   EXPECT_EQ(game->splash->left, f().left);
   EXPECT_EQ(game->splash->top, f().top);
   // The curtain then closes exactly over the window's new place.
-  app->click(f().startLabel);
+  app->click(f().controls().startLabel);
   EXPECT_EQ(game->splash->left, f().left);
   EXPECT_EQ(game->splash->top, f().top);
 }

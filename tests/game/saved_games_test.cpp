@@ -53,7 +53,7 @@ class SavedGamesTest : public GameTest {
       if (!name.empty()) typeName(win, name);
       app->click(win.Label4);
     });
-    app->click(f().saveLabel);
+    app->click(f().controls().saveLabel);
   }
   // From the menu: "Tęsti žaidimą", pick `name`, "Tęsti".
   void continueSaved(const std::string& name) {
@@ -62,16 +62,16 @@ class SavedGamesTest : public GameTest {
       app->click(win.Label2);
       if (win.visible()) app->click(win.Label3);
     });
-    app->click(f().continueLabel);
+    app->click(f().controls().continueLabel);
   }
   std::string savedLine(const std::string& name) { return readFile(dir / "svs" / name); }
   std::array<bool, 3> answersShown() {
-    return {f().answerLabel1.visible, f().answerLabel2.visible, f().answerLabel3.visible};
+    return {f().controls().answerLabel1.visible, f().controls().answerLabel2.visible, f().controls().answerLabel3.visible};
   }
   void backToMenu() {
-    app->click(f().backLabel);
+    app->click(f().controls().backLabel);
     app->advance(1000);
-    ASSERT_TRUE(f().startLabel.visible);
+    ASSERT_TRUE(f().controls().startLabel.visible);
   }
 };
 
@@ -83,8 +83,8 @@ TEST_F(SavedGamesTest, SavedGameContinuesOnTheSameQuestion) {
   continueLevel();
   answerRight();
   ASSERT_EQ(static_cast<int>(st().RoundPoints), 11);
-  app->mouseMove(f().removeHelp);
-  app->click(f().removeHelpLit);  // one answer gone, two removals left
+  app->mouseMove(f().controls().removeHelp);
+  app->click(f().controls().removeHelpLit);  // one answer gone, two removals left
   const int question = shownIndex();
   ASSERT_NE(question, 0) << "the seed drew the bank's first line; pick another";
   const auto shown = answersShown();
@@ -103,21 +103,21 @@ TEST_F(SavedGamesTest, SavedGameContinuesOnTheSameQuestion) {
 
   backToMenu();
   continueSaved("Zaidimas1");
-  EXPECT_FALSE(f().startLabel.visible);
-  EXPECT_FALSE(f().panel.visible);
-  EXPECT_TRUE(f().questionLabel.visible);
-  EXPECT_TRUE(f().saveLabel.visible);
+  EXPECT_FALSE(f().controls().startLabel.visible);
+  EXPECT_FALSE(f().controls().panel.visible);
+  EXPECT_TRUE(f().controls().questionLabel.visible);
+  EXPECT_TRUE(f().controls().saveLabel.visible);
   EXPECT_EQ(shownIndex(), question);
   EXPECT_EQ(answersShown(), shown);
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 11);
   EXPECT_EQ(st().TotalScore, 11);
-  EXPECT_EQ(f().scoreLabel.caption, "11");
+  EXPECT_EQ(f().controls().scoreLabel.caption, "11");
   EXPECT_EQ(st().Cycle, 1);
   EXPECT_EQ(st().PointStep, 10);
   EXPECT_EQ(static_cast<int>(st().Help1Left), 2);
-  EXPECT_TRUE(f().removeHelp.visible && f().removeHelpCount.visible);
-  EXPECT_EQ(f().removeHelpCount.caption, "liko: 2");
-  EXPECT_TRUE(f().skipHelp.visible && f().skipHelpCount.visible);
+  EXPECT_TRUE(f().controls().removeHelp.visible && f().controls().removeHelpCount.visible);
+  EXPECT_EQ(f().controls().removeHelpCount.caption, "liko: 2");
+  EXPECT_TRUE(f().controls().skipHelp.visible && f().controls().skipHelpCount.visible);
   EXPECT_EQ(st().ContinuedGame, 1);
   EXPECT_EQ(st().RestoringGame, 0);
   EXPECT_EQ(st().RestorePending, 0);
@@ -135,10 +135,10 @@ TEST_F(SavedGamesTest, ContinuingThroughTheCurtain) {
   writeFile(dir / "svs" / "Rytas", "0101310114\r\n");  // level 1, question 5, answer 1 gone
   continueSaved("Rytas");
   app->advance(1000);
-  EXPECT_FALSE(f().startLabel.visible);
+  EXPECT_FALSE(f().controls().startLabel.visible);
   EXPECT_EQ(shownIndex(), 5);
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{false, true, true}));
-  EXPECT_TRUE(f().skipHelpCount.visible);
+  EXPECT_TRUE(f().controls().skipHelpCount.visible);
   EXPECT_EQ(st().ContinuedGame, 1);
   EXPECT_EQ(st().RestoringGame, 0);
   EXPECT_EQ(st().RestorePending, 0);
@@ -152,8 +152,8 @@ TEST_F(SavedGamesTest, RecordWithAnswersOneAndThree) {
   continueSaved("abc");
   ASSERT_EQ(shownIndex(), 3);
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, false, true}));
-  app->mouseMove(f().removeHelp);
-  app->click(f().removeHelpLit);
+  app->mouseMove(f().controls().removeHelp);
+  app->click(f().controls().removeHelpLit);
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, false, false}));
   EXPECT_EQ(static_cast<int>(st().Help1Left), 2);
 
@@ -162,11 +162,11 @@ TEST_F(SavedGamesTest, RecordWithAnswersOneAndThree) {
   continueSaved("abc");
   ASSERT_EQ(shownIndex(), 3);
   EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
-  app->mouseMove(f().skipHelp);
-  app->click(f().skipHelpLit);
+  app->mouseMove(f().controls().skipHelp);
+  app->click(f().controls().skipHelpLit);
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, false, false}));
-  EXPECT_FALSE(f().skipHelp.visible);
-  EXPECT_FALSE(f().skipHelpCount.visible);
+  EXPECT_FALSE(f().controls().skipHelp.visible);
+  EXPECT_FALSE(f().controls().skipHelpCount.visible);
 }
 
 // A save copied from a player whose system spells file names in code page 1257 (not UTF-8)
@@ -188,7 +188,7 @@ TEST_F(SavedGamesTest, SaveNamedInCodePage1257IsListedAndContinues) {
     EXPECT_TRUE(win.list.items.empty());
     app->click(win.Label3);
   });
-  app->click(f().saveLabel);
+  app->click(f().controls().saveLabel);
   EXPECT_FALSE(fs::exists(dir / "svs" / name));
 }
 
@@ -199,9 +199,9 @@ TEST_F(SavedGamesTest, RestoredHelpsFollowTheRecord) {
   continueSaved("be");
   EXPECT_EQ(static_cast<int>(st().RoundPoints), 221);
   EXPECT_EQ(st().PointStep, 100);
-  EXPECT_EQ(f().questionLabel.caption.substr(0, 4), "L3Q5");
-  EXPECT_FALSE(f().removeHelp.visible || f().removeHelpCount.visible);
-  EXPECT_FALSE(f().skipHelp.visible || f().skipHelpCount.visible);
+  EXPECT_EQ(f().controls().questionLabel.caption.substr(0, 4), "L3Q5");
+  EXPECT_FALSE(f().controls().removeHelp.visible || f().controls().removeHelpCount.visible);
+  EXPECT_FALSE(f().controls().skipHelp.visible || f().controls().skipHelpCount.visible);
 }
 
 TEST_F(SavedGamesTest, FirstBankLineContinuesOnAFreshQuestionWithAllAnswers) {
@@ -211,7 +211,7 @@ TEST_F(SavedGamesTest, FirstBankLineContinuesOnAFreshQuestionWithAllAnswers) {
   // question and must not hide answers of the new one.
   writeFile(dir / "svs" / "nulis", "01013101012\r\n");
   continueSaved("nulis");
-  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L1");
+  EXPECT_EQ(f().controls().questionLabel.caption.substr(0, 2), "L1");
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, true, true}));
   EXPECT_EQ(st().ContinuedGame, 1);
 }
@@ -229,7 +229,7 @@ TEST_F(SavedGamesTest, SavingBehindTheLevelMessageKeepsAllAnswers) {
   backToMenu();
   continueSaved("lygis");
   EXPECT_EQ(shownIndex(), waiting);
-  EXPECT_EQ(f().questionLabel.caption.substr(0, 2), "L2");
+  EXPECT_EQ(f().controls().questionLabel.caption.substr(0, 2), "L2");
   EXPECT_EQ(answersShown(), (std::array<bool, 3>{true, true, true}));
 }
 
@@ -253,7 +253,7 @@ TEST_F(SavedGamesTest, OverwriteIsAskedForTheExactNameOnly) {
     app->click(win.Label3);
   });
   answerOverwrite(false, &asked);
-  app->click(f().saveLabel);
+  app->click(f().controls().saveLabel);
   EXPECT_EQ(asked, "Zaidimas1" + cp(" jau egzistuoja. Ar norite perrašyti?"));
   EXPECT_EQ(savedLine("Zaidimas1"), first);
 
@@ -263,7 +263,7 @@ TEST_F(SavedGamesTest, OverwriteIsAskedForTheExactNameOnly) {
     app->click(win.Label4);
   });
   answerOverwrite(true);
-  app->click(f().saveLabel);
+  app->click(f().controls().saveLabel);
   EXPECT_FALSE(w().visible());
   EXPECT_EQ(savedLine("Zaidimas1").substr(0, 4), "0111");
   EXPECT_NE(savedLine("Zaidimas1"), first);
@@ -287,7 +287,7 @@ TEST_F(SavedGamesTest, NameIsFilteredAndCleaned) {
     EXPECT_EQ(win.Edit1.text, "");
     app->click(win.Label4);
   });
-  app->click(f().saveLabel);
+  app->click(f().controls().saveLabel);
   EXPECT_EQ(w().Edit1.text, "tuscia");
   EXPECT_TRUE(fs::exists(dir / "svs" / "tuscia"));
 
@@ -300,7 +300,7 @@ TEST_F(SavedGamesTest, NameIsFilteredAndCleaned) {
     EXPECT_EQ(win.Edit1.text, "Abc---");
     app->click(win.Label3);
   });
-  app->click(f().saveLabel);
+  app->click(f().controls().saveLabel);
 }
 
 TEST_F(SavedGamesTest, DamagedRecordsChangeNothing) {
@@ -325,7 +325,7 @@ TEST_F(SavedGamesTest, DamagedRecordsChangeNothing) {
     continueSaved("blogas");
     ASSERT_EQ(messages.size(), before + 1);
     EXPECT_NE(messages.back().find(cp("sugadintas")), std::string::npos);
-    EXPECT_TRUE(f().startLabel.visible);
+    EXPECT_TRUE(f().controls().startLabel.visible);
     EXPECT_EQ(st().RestoringGame, 0);
     EXPECT_EQ(st().RestorePending, 0);
     EXPECT_EQ(st().ContinuedGame, 0);
@@ -333,8 +333,8 @@ TEST_F(SavedGamesTest, DamagedRecordsChangeNothing) {
     EXPECT_EQ(static_cast<int>(st().Help1Left), 3);
     EXPECT_EQ(st().PointStep, 1);
     EXPECT_EQ(st().Cycle, 1);
-    EXPECT_FALSE(f().removeHelp.visible || f().skipHelp.visible || f().answerLabel1.visible ||
-                 f().answerLabel2.visible || f().answerLabel3.visible);
+    EXPECT_FALSE(f().controls().removeHelp.visible || f().controls().skipHelp.visible || f().controls().answerLabel1.visible ||
+                 f().controls().answerLabel2.visible || f().controls().answerLabel3.visible);
   }
   // A file gone between listing and continuing is reported too.
   const std::size_t before = messages.size();
@@ -345,7 +345,7 @@ TEST_F(SavedGamesTest, DamagedRecordsChangeNothing) {
     EXPECT_TRUE(win.visible());
     app->click(win.Label3);
   });
-  app->click(f().continueLabel);
+  app->click(f().controls().continueLabel);
   EXPECT_EQ(messages.size(), before + 1);
   EXPECT_EQ(st().ContinuedGame, 0);
 }
@@ -367,8 +367,8 @@ TEST_F(SavedGamesTest, ModesShowTheirOwnControls) {
     EXPECT_TRUE(win.visible());
     app->click(win.Label3);
   });
-  app->click(f().continueLabel);
-  EXPECT_TRUE(f().startLabel.visible);
+  app->click(f().controls().continueLabel);
+  EXPECT_TRUE(f().controls().startLabel.visible);
 
   pressStart();
   whenLoadasShown([this](game::SavedGamesWindow& win) {
@@ -378,7 +378,7 @@ TEST_F(SavedGamesTest, ModesShowTheirOwnControls) {
     EXPECT_EQ(win.Edit1.background, game->FieldColour());
     app->click(win.Label3);
   });
-  app->click(f().saveLabel);
+  app->click(f().controls().saveLabel);
 }
 
 TEST_F(SavedGamesTest, TitlesKeepTheLetterFallback) {
@@ -389,14 +389,14 @@ TEST_F(SavedGamesTest, TitlesKeepTheLetterFallback) {
     EXPECT_EQ(win.Label2.caption, "Testi");
     app->click(win.Label3);
   });
-  app->click(f().continueLabel);
+  app->click(f().controls().continueLabel);
   pressStart();
   whenLoadasShown([this](game::SavedGamesWindow& win) {
     EXPECT_EQ(win.Label1.caption, " [?] Issaugoti zaidima");
     EXPECT_EQ(win.Label4.caption, "Issaugoti");
     app->click(win.Label3);
   });
-  app->click(f().saveLabel);
+  app->click(f().controls().saveLabel);
 }
 
 TEST_F(SavedGamesTest, DeleteRemovesTheSelectedGame) {
@@ -414,7 +414,7 @@ TEST_F(SavedGamesTest, DeleteRemovesTheSelectedGame) {
     EXPECT_EQ(win.list.itemIndex, -1);
     app->click(win.Label3);
   });
-  app->click(f().saveLabel);
+  app->click(f().controls().saveLabel);
   EXPECT_FALSE(fs::exists(dir / "svs" / "pirmas"));
   EXPECT_TRUE(fs::exists(dir / "svs" / "antras"));
 }
@@ -427,7 +427,7 @@ TEST_F(SavedGamesTest, MissingFolderIsCreated) {
     EXPECT_TRUE(win.list.items.empty());
     app->click(win.Label3);
   });
-  app->click(f().continueLabel);
+  app->click(f().controls().continueLabel);
   EXPECT_TRUE(fs::is_directory(dir / "svs"));
 
   fs::remove_all(dir / "svs");
@@ -443,7 +443,7 @@ TEST_F(SavedGamesTest, UnusableFolderIsReportedAndNothingOpens) {
   fs::remove_all(dir / "svs");
   writeFile(dir / "svs", "a file where the folder belongs");
   ASSERT_TRUE(startGame());
-  app->click(f().continueLabel);  // no window comes up, so no modal answer is needed
+  app->click(f().controls().continueLabel);  // no window comes up, so no modal answer is needed
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find(cp("aplanko")), std::string::npos);
   EXPECT_FALSE(w().visible());

@@ -86,7 +86,7 @@ TEST_F(GameTest, CtrlPlusAndMinusChangeTheScaleAtOnceAndStoreIt) {
     app->click(game->options->Label4);
     return true;
   });
-  app->click(f().optionsLabel);
+  app->click(f().controls().optionsLabel);
   EXPECT_EQ(readFile(dir / "game.cfg"), "rodyti_lnt=0\r\nskin=ProtoVartija\r\nmastelis=2\r\nalphablend=0\r\nlt=1\r\n");
   game.reset();
   app.reset();
@@ -111,10 +111,10 @@ TEST_F(GameTest, ReleasingTheShortcutsKeyAnswersNothingEvenWhenItIsBound) {
   game->cfg.KeyCodes[0] = 187;
   app->keyDown(f(), 187, true);
   app->keyUp(f(), 187, true);
-  EXPECT_FALSE(f().panel.visible) << "the shortcut's release picked answer 1";
+  EXPECT_FALSE(f().controls().panel.visible) << "the shortcut's release picked answer 1";
   app->keyDown(f(), 187);
   app->keyUp(f(), 187);
-  EXPECT_TRUE(f().panel.visible);  // the bound key alone still answers
+  EXPECT_TRUE(f().controls().panel.visible);  // the bound key alone still answers
 }
 
 }  // namespace
@@ -137,14 +137,14 @@ TEST_F(GameTest, CurtainCoversTheMainWindowAtEveryScale) {
   // One step up while the menu is shown, then a game: the curtain closes over the window's place.
   app->keyDown(f(), 187, true);
   ASSERT_EQ(app->scale(), 3);
-  app->click(f().startLabel);
+  app->click(f().controls().startLabel);
   EXPECT_TRUE(s.visible());
   EXPECT_EQ(s.left, f().left);
   EXPECT_EQ(s.top, f().top);
   EXPECT_EQ(s.presentedImage().height, 480 * 3);
   app->advance(1000);
   EXPECT_FALSE(s.visible());
-  EXPECT_TRUE(f().backLabel.visible);
+  EXPECT_TRUE(f().controls().backLabel.visible);
 }
 
 }  // namespace

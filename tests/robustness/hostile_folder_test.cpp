@@ -132,8 +132,8 @@ class HostileFolder : public GameTest, public ::testing::WithParamInterface<Trou
 TEST_P(HostileFolder, StartsWithoutTheReadme) {
   prepare();
   ASSERT_TRUE(startGame());
-  EXPECT_TRUE(f().startLabel.visible) << "the menu is not up";
-  EXPECT_EQ(f().questionCountLabel.caption.find(core::cp("Klausimų žaidime: ")), 0u);
+  EXPECT_TRUE(f().controls().startLabel.visible) << "the menu is not up";
+  EXPECT_EQ(f().controls().questionCountLabel.caption.find(core::cp("Klausimų žaidime: ")), 0u);
   expectNothingLost();
 }
 
@@ -151,22 +151,22 @@ TEST_P(HostileFolder, AGameIsPlayedToItsEndAndTheMarksStayAsTheyWere) {
     return true;
   });
   pressStart();
-  ASSERT_NE(f().questionLabel.caption.find('Q'), std::string::npos)
-      << "no question on screen: " << f().questionLabel.caption;
+  ASSERT_NE(f().controls().questionLabel.caption.find('Q'), std::string::npos)
+      << "no question on screen: " << f().controls().questionLabel.caption;
   answerRight();  // level 1 done: level 2's marks file is new and cannot be written
   continueLevel();
-  ASSERT_NE(f().questionLabel.caption.find("L2Q"), std::string::npos);
+  ASSERT_NE(f().controls().questionLabel.caption.find("L2Q"), std::string::npos);
   answerRight();
   answerShownWrong();  // the skip help takes this one
   answerShownWrong();
   EXPECT_EQ(st().GameOver, 1);
-  EXPECT_TRUE(f().answerLabel1.visible && f().answerLabel2.visible) << "the new-game question is not offered";
+  EXPECT_TRUE(f().controls().answerLabel1.visible && f().controls().answerLabel2.visible) << "the new-game question is not offered";
   // Told, but not once per question drawn.
   EXPECT_TRUE(messageNames("kls2.us")) << "no message about the marks file";
   EXPECT_LE(messages.size(), 3u);
-  app->click(f().answerLabel2);  // back to the menu
+  app->click(f().controls().answerLabel2);  // back to the menu
   app->advance(1000);
-  EXPECT_TRUE(f().startLabel.visible);
+  EXPECT_TRUE(f().controls().startLabel.visible);
   expectNothingLost();
 }
 
@@ -210,7 +210,7 @@ TEST_P(HostileFolder, SavingAGameTellsWhyAndKeepsTheOldSaves) {
     if (w.visible()) app->click(w.Label3);
     return true;
   });
-  app->click(f().saveLabel);
+  app->click(f().controls().saveLabel);
   EXPECT_TRUE(stayedOpen);
   EXPECT_TRUE(messageNames("naujas"));
   // The game goes on.
@@ -230,10 +230,10 @@ TEST_P(HostileFolder, ASkinChoiceThatCannotBeStoredIsToldAndCancelled) {
     if (s.visible()) app->click(s.Label2);
     return true;
   });
-  app->click(f().skinLabel);
+  app->click(f().controls().skinLabel);
   EXPECT_TRUE(messageNames("game.cfg"));
   EXPECT_FALSE(game->skinWindow->visible());
-  EXPECT_TRUE(f().startLabel.visible);
+  EXPECT_TRUE(f().controls().startLabel.visible);
   expectNothingLost();
 }
 
@@ -251,7 +251,7 @@ TEST_P(HostileFolder, OptionsThatCannotBeSavedDoNotShutThePlayerIn) {
     if (!closed) game->options->hide();  // what the player cannot do
     return true;
   });
-  app->click(f().optionsLabel);
+  app->click(f().controls().optionsLabel);
   EXPECT_TRUE(closed) << "the options window cannot be left";
   EXPECT_TRUE(messageNames("game.cfg"));
   EXPECT_EQ(game->cfg.AlphaBlendOn, 1);

@@ -56,12 +56,12 @@ class Soak {
     // Mostly short games; now and then one that runs through a whole cycle.
     const int planned = chance(12) ? 1000 : static_cast<int>(rng_() % 24);
     int right = 0;
-    while (!g_.st().GameOver && !g_.f().cycleDonePicture.visible) {
+    while (!g_.st().GameOver && !g_.f().controls().cycleDonePicture.visible) {
       if (g_.f().inLevelPanel()) {
         g_.continueLevel();
         ++counts.levels;
       }
-      if (g_.f().saveLabel.visible && chance(15)) save();
+      if (g_.f().controls().saveLabel.visible && chance(15)) save();
       maybeUseHelp();
       // The skip help leaves only the right answer on screen.
       const int c = g_.correctOfShown();
@@ -75,10 +75,10 @@ class Soak {
       ++counts.answers;
     }
     if (answersBefore == counts.answers) throw std::runtime_error("a game without a single answer");
-    if (g_.f().cycleDonePicture.visible) ++counts.cycles;
+    if (g_.f().controls().cycleDonePicture.visible) ++counts.cycles;
     if (std::getenv("SOAK_TRACE"))
       std::fprintf(stderr, "game %d: planned %d, right %d, points %d, finish %d\n", counts.games + 1, planned, right,
-                   static_cast<int>(g_.st().TotalScore), g_.f().cycleDonePicture.visible ? 1 : 0);
+                   static_cast<int>(g_.st().TotalScore), g_.f().controls().cycleDonePicture.visible ? 1 : 0);
     ++counts.games;
   }
 
@@ -88,7 +88,7 @@ class Soak {
   bool chance(int oneIn) { return rng_() % static_cast<unsigned>(oneIn) == 0; }
 
   void begin() {
-    game::MainWindow& f = g_.f();
+    game::MainWindowControls& f = g_.f().controls();
     if (f.cycleDonePicture.visible) {  // after a perfect cycle: the start-again picture
       g_.app().click(f.playAgainButton);
       return;
@@ -103,9 +103,9 @@ class Soak {
     }
     if (counts.saves > counts.continues && chance(3)) {
       g_.app().click(f.continueLabel);  // "Tęsti žaidimą"
-      if (!g_.f().startLabel.visible) {
+      if (!g_.f().controls().startLabel.visible) {
         ++counts.continues;
-        if (g_.f().inStartPanel()) g_.app().click(g_.f().yesLabel);
+        if (g_.f().inStartPanel()) g_.app().click(g_.f().controls().yesLabel);
         return;
       }
     }
@@ -113,7 +113,7 @@ class Soak {
   }
 
   void maybeUseHelp() {
-    game::MainWindow& f = g_.f();
+    game::MainWindowControls& f = g_.f().controls();
     if (f.removeHelp.visible && chance(6)) {
       g_.app().mouseMove(f.removeHelp);
       if (f.removeHelpLit.visible) {
@@ -132,7 +132,7 @@ class Soak {
 
   void save() {
     saving_ = true;
-    g_.app().click(g_.f().saveLabel);
+    g_.app().click(g_.f().controls().saveLabel);
     saving_ = false;
   }
 

@@ -16,9 +16,9 @@ TEST_F(GameTest, MarksPastTheBankAreNeverDrawn) {
   ASSERT_TRUE(startGame());
   for (int round = 0; round < 3; ++round) {
     pressStart();
-    ASSERT_NE(f().questionLabel.caption.find('Q'), std::string::npos) << f().questionLabel.caption;
+    ASSERT_NE(f().controls().questionLabel.caption.find('Q'), std::string::npos) << f().controls().questionLabel.caption;
     EXPECT_LT(shownIndex(), 12);
-    app->click(f().backLabel);
+    app->click(f().controls().backLabel);
     app->advance(1000);
   }
   EXPECT_TRUE(messages.empty()) << messages.front();
