@@ -585,7 +585,6 @@ int lint(const std::string& sourcesDir, const std::string& fontPath, std::ostrea
   const LintReport found = Lint(levels, [&](std::string_view t) { return font->width(t); });
   problems.insert(problems.end(), found.problems.begin(), found.problems.end());
   report(err, problems);
-  for (const auto& w : found.warnings) err << w.file << ":" << w.line << ": pastaba: " << w.message << "\n";
 
   printSummary(out, found);
   out << "Atsakymas telpa, kai jo plotis ne didesnis kaip " << kAnswerTextWidth << " px (langelis " << kAnswerBoxWidth

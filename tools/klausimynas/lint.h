@@ -1,7 +1,8 @@
 // The style and fairness rules of the question sources: what a player notices first (straight
 // quotes, hyphens for dashes, a question without "?", an answer running out of its box) and
-// what a player can exploit (the right answer favouring one position, or the middle of three
-// numbers; the same question or the same three answers asked twice).
+// what a player can exploit (the right answer favouring one position, the middle of three
+// numbers, or one shape of three unevenly spaced numbers; a right answer that repeats the
+// question's own word; the same question or the same three answers asked twice).
 #pragma once
 
 #include <array>
@@ -85,7 +86,6 @@ struct NumberQuestion {
 
 struct LintReport {
   std::vector<Problem> problems;  // rule breaks: the bank fails
-  std::vector<Problem> warnings;  // worth a look, never a failure
   std::vector<LevelSummary> levels;
   std::vector<NumberQuestion> numberQuestions;
 };
