@@ -64,7 +64,7 @@ void WriteGameFolder(const std::string& dirName, const FolderLayout& layout) {
   fs::create_symlink(PV_WINE_FONTS_DIR "/tahoma.ttf", dir / "fonts" / "tahoma.ttf", ec);
 }
 
-HeadlessGame::HeadlessGame(std::string dir, std::uint32_t seed) : dir_(std::move(dir)), seed_(seed) {}
+HeadlessGame::HeadlessGame(std::string dir, std::uint32_t seedValue) : seed(seedValue), dir_(std::move(dir)) {}
 
 HeadlessGame::~HeadlessGame() {
   game_.reset();
@@ -82,13 +82,17 @@ bool HeadlessGame::start() {
   ao.tahomaFiles = fonts.tahoma;
   app_ = std::make_unique<ui::App>(ao);
   app_->onMessageBox = [this](const std::string& m) { messages.push_back(m); };
+  app_->onErrorBox = [this](const std::string& m) {
+    messages.push_back(m);
+    errorBoxes.push_back(m);
+  };
   app_->onModalShown = [this](ui::Form& form) { answerModal(form); };
   game::GameOptions go;
   go.gameDir = dir_;
-  go.seed = seed_;
+  go.seed = seed;
   go.programDir = dir_;
   go.opener = [this](const std::string& t) { opened.push_back(t); };
-  go.restarter = [](const std::string&) {};
+  go.restarter = [this](const std::string& d) { restarts.push_back(d); };
   game_ = std::make_unique<game::Game>(*app_, go);
   try {
     game_->start();
@@ -101,6 +105,7 @@ bool HeadlessGame::start() {
 
 void HeadlessGame::answerModal(ui::Form& form) {
   if (onModal && onModal(form)) return;
+  if (!autoAnswer) return;
   game::Game& g = *game_;
   if (&form == g.notice.get()) {
     app_->click(g.notice->Label4);

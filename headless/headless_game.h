@@ -1,6 +1,6 @@
 // The whole game on a small folder whose answers we know, running headless with a manual clock
-// and answering its modal windows by itself. Shared by the soak run, the game-level robustness
-// tests and the used-question fuzz target, none of which can use the GoogleTest fixture.
+// and answering its modal windows by itself. The one driver of the game: the scenario tests'
+// fixture wraps it, and the soak run and the game-level robustness tests use it as it is.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +29,19 @@ void WriteGameFolder(const std::string& dir, const FolderLayout& layout = {});
 
 class HeadlessGame {
  public:
-  explicit HeadlessGame(std::string dir, std::uint32_t seed = 7);
+  explicit HeadlessGame(std::string dir = {}, std::uint32_t seed = 7);
   ~HeadlessGame();
 
   // False when start-up ended the program (a fatal message).
   bool start();
+  void setFolder(std::string dir) { dir_ = std::move(dir); }
+  std::uint32_t seed;
 
   ui::App& app() { return *app_; }
   game::Game& game() { return *game_; }
+  // The owners themselves, for a fixture that ends and starts the game within a test.
+  std::unique_ptr<ui::App>& appHolder() { return app_; }
+  std::unique_ptr<game::Game>& gameHolder() { return game_; }
   game::MainWindow& f() { return *game_->mainWindow; }
   game::GameState& st() { return game_->st; }
 
@@ -49,10 +54,15 @@ class HeadlessGame {
   void continueLevel();   // "Tęsti žaidimą" on the level message
 
   // How the modal windows are answered: the yes/no dialog, and the name for the results table.
+  // Without autoAnswer only onModal answers them.
+  bool autoAnswer = true;
   bool yesToQuestions = false;
   std::string playerName = "Bandytojas";
-  // Every message box and error box, in order.
+  // Every message box and error box, in order; the error boxes also on their own.
   std::vector<std::string> messages;
+  std::vector<std::string> errorBoxes;
+  // The game folders a restart was asked for.
+  std::vector<std::string> restarts;
   // Links handed to the browser.
   std::vector<std::string> opened;
   // Optional extra answerer, tried before the built-in ones; true when it handled the form.
@@ -61,7 +71,6 @@ class HeadlessGame {
  private:
   void answerModal(ui::Form& form);
   std::string dir_;
-  std::uint32_t seed_;
   std::unique_ptr<ui::App> app_;
   std::unique_ptr<game::Game> game_;
 };

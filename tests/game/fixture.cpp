@@ -7,6 +7,7 @@
 
 #include "core/cp1257.h"
 #include "core/question.h"
+#include "game/dialogs.h"
 
 namespace gametest {
 
@@ -89,70 +90,35 @@ void GameTest::makeFolder(const FolderOptions& o) {
 }
 
 bool GameTest::startGame(std::uint32_t seed) {
-  ui::App::Options ao;
-  ao.headless = true;
-  ao.manualClock = true;
-  const core::FontChoice fonts = core::GameFontFiles(dir.string());
-  ao.msSansSerifFiles = fonts.msSansSerif;
-  ao.tahomaFiles = fonts.tahoma;
-  app = std::make_unique<ui::App>(ao);
-  app->onMessageBox = [this](const std::string& m) { messages.push_back(m); };
-  app->onErrorBox = [this](const std::string& m) {
-    messages.push_back(m);
-    errorBoxes.push_back(m);
-  };
-  // Each answer is taken out of the queue before it runs, so that it may open (and answer)
-  // further modal windows itself. An answer that declines the window goes back in its place.
-  app->onModalShown = [this](ui::Form& form) {
+  driver_.setFolder(dir.string());
+  driver_.seed = seed;
+  // The tests answer every modal window themselves. Each answer is taken out of the queue before
+  // it runs, so that it may open (and answer) further modal windows itself. An answer that
+  // declines the window goes back in its place.
+  driver_.autoAnswer = false;
+  driver_.onModal = [this](ui::Form& form) {
     for (std::size_t i = 0; i < modalAnswers.size(); ++i) {
       auto answer = std::move(modalAnswers[i]);
       modalAnswers.erase(modalAnswers.begin() + static_cast<std::ptrdiff_t>(i));
-      if (answer(form)) return;
+      if (answer(form)) return true;
       modalAnswers.insert(modalAnswers.begin() + static_cast<std::ptrdiff_t>(i), std::move(answer));
     }
+    return true;
   };
-  game::GameOptions go;
-  go.gameDir = dir.string();
-  go.seed = seed;
-  go.programDir = dir.string();
-  go.opener = [this](const std::string& t) { opened.push_back(t); };
-  go.restarter = [this](const std::string& d) { restarts.push_back(d); };
-  game = std::make_unique<game::Game>(*app, go);
-  try {
-    game->start();
-  } catch (const ui::ProgramEnd&) {
-    return false;
-  }
-  app->processPending();
-  return true;
+  return driver_.start();
 }
 
-int GameTest::shownIndex() {
-  const std::string& q = f().controls().questionLabel.caption;
-  const auto qpos = q.find('Q');
-  return std::stoi(q.substr(qpos + 1));
+void GameTest::clickWhenShown(ui::Form& window, ui::Control& button) {
+  modalAnswers.push_back([this, &window, &button](ui::Form& form) {
+    if (&form != &window) return false;
+    app->click(button);
+    return true;
+  });
 }
 
-int GameTest::correctOfShown() { return shownIndex() % 3 + 1; }
-
-void GameTest::answer(int n) {
-  ui::Label* labels[3] = {&f().controls().answerLabel1, &f().controls().answerLabel2, &f().controls().answerLabel3};
-  app->click(*labels[n - 1]);
-  ASSERT_TRUE(f().controls().yesLabel.visible) << "the confirm panel did not come up";
-  app->click(f().controls().yesLabel);
-  app->advance(3000);
-}
-
-void GameTest::pressStart() {
-  app->click(f().controls().startLabel);
-  app->advance(1000);
-  ASSERT_TRUE(f().controls().yesLabel.visible);
-  app->click(f().controls().yesLabel);
-}
-
-void GameTest::continueLevel() {
-  ASSERT_TRUE(f().inLevelPanel());
-  app->click(f().controls().yesLabel);
+void GameTest::answerNextQuestion(bool yes) {
+  game::YesNoDialog& d = *game->yesNo;
+  clickWhenShown(d, yes ? d.Label4 : d.Label3);
 }
 
 std::vector<std::string> GameTest::usedMarks(int level) {

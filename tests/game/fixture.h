@@ -1,5 +1,5 @@
 // A small game folder whose answers the test knows, and the whole game running headless on
-// it with a manual clock.
+// it with a manual clock, driven by the headless game (headless/headless_game.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "game/game.h"
 #include "game/main_window.h"
+#include "headless_game.h"
 #include "ui/ui.h"
 
 namespace gametest {
@@ -41,25 +42,33 @@ class GameTest : public ::testing::Test {
   game::MainWindow& f() { return *game->mainWindow; }
   game::GameState& st() { return game->st; }
   // The question on screen: its bank index, read from the question text.
-  int shownIndex();
-  int correctOfShown();
+  int shownIndex() { return driver_.shownIndex(); }
+  int correctOfShown() { return driver_.correctOfShown(); }
   // Picks answer n and confirms it with the panel's Taip; then lets the banner time pass.
-  void answer(int n);
-  void answerRight() { answer(correctOfShown()); }
-  void answerWrong() { answer(correctOfShown() % 3 + 1); }
-  void pressStart();     // "Pradėti žaidimą" from the menu and the start panel's button
-  void continueLevel();  // "Tęsti žaidimą" on the level message
+  void answer(int n) { driver_.answer(n); }
+  void answerRight() { driver_.answerRight(); }
+  void answerWrong() { driver_.answerWrong(); }  // a wrong answer still on screen
+  void pressStart() { driver_.pressStart(); }        // "Pradėti žaidimą" and the start panel's button
+  void continueLevel() { driver_.continueLevel(); }  // "Tęsti žaidimą" on the level message
+  // The next time `window` shows modally, `button` is clicked on it.
+  void clickWhenShown(ui::Form& window, ui::Control& button);
+  // The next yes/no question is answered "Taip" or "Ne".
+  void answerNextQuestion(bool yes);
   std::vector<std::string> usedMarks(int level);
   void screenshot(const std::string& name);
 
+ private:
+  robust::HeadlessGame driver_;
+
+ protected:
   fs::path dir;
-  std::unique_ptr<ui::App> app;
-  std::unique_ptr<game::Game> game;
-  std::vector<std::string> opened;
-  std::vector<std::string> messages;    // every message box, plain or error
-  std::vector<std::string> errorBoxes;  // those shown in the error box
-  std::vector<std::string> restarts;
-  // Answers for modal windows, by window name, consumed in order.
+  std::unique_ptr<ui::App>& app = driver_.appHolder();
+  std::unique_ptr<game::Game>& game = driver_.gameHolder();
+  std::vector<std::string>& opened = driver_.opened;
+  std::vector<std::string>& messages = driver_.messages;      // every message box, plain or error
+  std::vector<std::string>& errorBoxes = driver_.errorBoxes;  // those shown in the error box
+  std::vector<std::string>& restarts = driver_.restarts;
+  // Answers for modal windows, tried in order; an answer that handles its window is used up.
   std::vector<std::function<bool(ui::Form&)>> modalAnswers;
 };
 
