@@ -5,6 +5,7 @@
 
 #include "core/cp1257.h"
 #include "core/files.h"
+#include "core/question.h"
 #include "core/readme.h"
 #include "game/best_results_window.h"
 #include "game/credits_window.h"
@@ -73,7 +74,7 @@ ui::Colour Game::FieldColour() const { return fromRgb(colours.field()); }
 
 std::string Game::path(std::string_view relative) const { return core::gamePath(gameDir, relative); }
 
-std::string Game::levelBankPath(int level) const { return path(model::BankFileName(level)); }
+std::string Game::levelBankPath(int level) const { return core::QuestionFilePath(gameDir, level); }
 
 std::string Game::libraryPath() const {
   const std::string own = programDir + "/protovartija.dll";

@@ -349,7 +349,9 @@ void MainWindow::moveSplashAlong() { g.moveCurtainAlong(); }
 
 void MainWindow::FormKeyDown(int vk) {
   // The "+" key of the main block ("=" unshifted) and of the keypad; "-" likewise.
-  const int step = (vk == 187 || vk == 107) ? 1 : (vk == 189 || vk == 109) ? -1 : 0;
+  const int step = (vk == ui::keys::kPlus || vk == ui::keys::kKeypadPlus)     ? 1
+                   : (vk == ui::keys::kMinus || vk == ui::keys::kKeypadMinus) ? -1
+                                                                           : 0;
   if (step == 0 || !app().ctrlDown()) return;
   scaleKey_ = vk;
   ChangeScale(step);

@@ -26,7 +26,6 @@ const char* const kLevelMessages[8] = {
 
 }  // namespace
 
-std::string BankFileName(int level) { return "\\kls\\k" + std::to_string(level) + ".kls"; }
 std::string UsedFileName(int level) { return "user\\kls" + std::to_string(level) + ".us"; }
 
 Round::Round(RoundFiles& files) : files_(files) {

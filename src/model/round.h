@@ -165,8 +165,7 @@ class Round : private UsedQuestions::Listener {
   int redrawDepth_ = 0;
 };
 
-// The relative name of a level's bank and of its used-question file, the Windows way.
-std::string BankFileName(int level);  // "\kls\k1.kls"
-std::string UsedFileName(int level);  // "user\kls1.us"
+// The relative name of a level's used-question file, the Windows way: "user\kls1.us".
+std::string UsedFileName(int level);
 
 }  // namespace model

@@ -673,7 +673,7 @@ void Access::keyEvent(App& app, const SDL_KeyboardEvent& e) {
   b.ctrl = false;
   // Alt+F4 normally never gets here (the window manager turns it into a close request);
   // without a window manager it is ours to honour.
-  if (vk == 115 && (ks.mod & KMOD_ALT) && !e.repeat && f->visible()) f->close();
+  if (vk == keys::kF4 && (ks.mod & KMOD_ALT) && !e.repeat && f->visible()) f->close();
 }
 
 void Access::textInput(App& app, const SDL_TextInputEvent& e) {

@@ -226,14 +226,6 @@ class Memo : public Control {
   void paint(Canvas& canvas) const override;
 };
 
-// A control that holds data only: never painted, never hit.
-class DataHolder : public Control {
- public:
-  using Control::Control;
-  bool hitTestable() const override { return false; }
-  void paint(Canvas&) const override {}
-};
-
 // Timer: runs while its interval is not 0. Setting the interval it already has changes
 // nothing; setting another non-zero interval (re)starts it from now; 0 stops it.
 class Timer {
@@ -505,5 +497,16 @@ class MessageBoxWindow : public Form {
 
 // SDL key to Windows virtual-key code (0 when the key has none); numLock decides the keypad.
 int virtualKeyFromSdl(int sdlKeycode, int sdlScancode, bool numLock);
+
+// The virtual-key codes the programs test for by name.
+namespace keys {
+inline constexpr int kEnter = 13;
+inline constexpr int kEscape = 27;
+inline constexpr int kKeypadPlus = 107;
+inline constexpr int kKeypadMinus = 109;
+inline constexpr int kF4 = 115;
+inline constexpr int kPlus = 187;   // "=" unshifted, "+" shifted, on the main block
+inline constexpr int kMinus = 189;  // "-" on the main block
+}  // namespace keys
 
 }  // namespace ui

@@ -39,11 +39,19 @@ class InputTest : public UiTest {
   std::vector<std::string> log;
 };
 
+// A control the mouse passes through.
+class NeverHit : public ui::Control {
+ public:
+  using Control::Control;
+  bool hitTestable() const override { return false; }
+  void paint(ui::Canvas&) const override {}
+};
+
 TEST_F(InputTest, TopMostVisibleEnabledControlGetsTheMouse) {
   label("Back", 0, 0, 300, 200);
   auto& mid = label("Mid", 10, 10, 100, 50);
   auto& top = label("Top", 20, 20, 30, 20);
-  form.add<ui::DataHolder>("Data").setBounds(0, 0, 300, 200);  // never hit
+  form.add<NeverHit>("Data").setBounds(0, 0, 300, 200);  // never hit
   app->mouseMoveAt(form, 25, 25);
   top.visible = false;
   app->mouseMoveAt(form, 25, 26);
