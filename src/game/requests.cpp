@@ -56,16 +56,15 @@ void Game::showBestResults() { bestResults->ShowBestResults(); }
 
 void Game::offerResult(const model::Result& result) {
   if (!bestResults->LoadBestResults()) return;
-  const int lowest = core::FindLowestEntry(bestResults->BestTable);
-  if (lowest < 0) return;
+  const model::ResultOffer offer = model::OfferFor(result, bestResults->BestTable);
   ResultEntryWindow& r = *resultEntry;
-  if (bestResults->BestTable[static_cast<std::size_t>(lowest)].score < result.totalScore) {
-    r.setResult(result, lowest);
+  if (offer.entryIndex >= 0) {
+    r.setResult(result, offer.entryIndex);
     r.centreOver(*mainWindow);
     r.showModal();
     return;
   }
-  if (model::MayOfferInternetTable(result) && askYesNo(bestResults->NotInTopQuestion)) {
+  if (offer.askInternet && askYesNo(bestResults->NotInTopQuestion)) {
     r.setResult(result, -1);
     r.setInternetOnly(true);
     r.showModal();

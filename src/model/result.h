@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "core/best_results.h"
 
 namespace model {
 
@@ -20,5 +23,18 @@ inline constexpr std::int32_t kInternetOfferFrom = 1321;
 
 inline bool MayCompareOnInternet(const Result& r) { return !r.continued && r.totalScore > kInternetCompareAbove; }
 inline bool MayOfferInternetTable(const Result& r) { return !r.continued && r.totalScore >= kInternetOfferFrom; }
+
+// What the results table offers a finished game: the line its name replaces (the lowest entry,
+// when the result beats it), or else, perhaps, the internet table alone.
+struct ResultOffer {
+  int entryIndex = -1;
+  bool askInternet = false;
+};
+inline ResultOffer OfferFor(const Result& r, const std::vector<core::BestEntry>& table) {
+  const int lowest = core::FindLowestEntry(table);
+  if (lowest < 0) return {};
+  if (table[static_cast<std::size_t>(lowest)].score < r.totalScore) return {lowest, false};
+  return {-1, MayOfferInternetTable(r)};
+}
 
 }  // namespace model
