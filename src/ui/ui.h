@@ -362,7 +362,29 @@ struct UnreachableInput : std::logic_error {
   using std::logic_error::logic_error;
 };
 
-class App {
+// The input a test gives a program, routed as real mouse and keyboard events are, and the hook
+// that lets a test answer a modal window. The programs never call it; App answers it.
+class TestInput {
+ public:
+  virtual ~TestInput() = default;
+  virtual void click(Control& c) = 0;
+  virtual void mouseMove(Control& c) = 0;
+  virtual void mouseDown(Control& c, int button = mbLeft) = 0;
+  virtual void mouseUp(Control& c, int button = mbLeft) = 0;
+  virtual void keyDown(Form& f, int vk, bool ctrl = false) = 0;
+  virtual void keyUp(Form& f, int vk, bool ctrl = false) = 0;
+  virtual void typeChar(Form& f, char ch) = 0;
+  virtual void requestClose(Form& f) = 0;  // the system's close command
+  // The pointer at a point of a form (client coordinates at 1x).
+  virtual void mouseMoveAt(Form& f, int x, int y) = 0;
+  virtual void mouseDownAt(Form& f, int x, int y, int button = mbLeft) = 0;
+  virtual void mouseUpAt(Form& f, int x, int y, int button = mbLeft) = 0;
+  virtual void mouseWheelAt(Form& f, int x, int y, int lines) = 0;  // lines > 0 scrolls up
+  // Called when a modal loop starts, so a test can answer the window.
+  std::function<void(Form&)> onModalShown;
+};
+
+class App : public TestInput {
  public:
   struct Options {
     bool headless = false;     // offscreen: no real windows (tests)
@@ -432,22 +454,19 @@ class App {
   // Whether Ctrl is held with the key being handled (in onKeyDown and onKeyUp).
   bool ctrlDown() const;
 
-  // Test input, with the same effect as the real mouse and keyboard.
-  void click(Control& c);
-  void mouseMove(Control& c);
-  void mouseDown(Control& c, int button = mbLeft);
-  void mouseUp(Control& c, int button = mbLeft);
-  void keyDown(Form& f, int vk, bool ctrl = false);
-  void keyUp(Form& f, int vk, bool ctrl = false);
-  void typeChar(Form& f, char ch);
-  void requestClose(Form& f);  // the system's close command
-  // The pointer at a point of a form (client coordinates at 1x), routed as real events are.
-  void mouseMoveAt(Form& f, int x, int y);
-  void mouseDownAt(Form& f, int x, int y, int button = mbLeft);
-  void mouseUpAt(Form& f, int x, int y, int button = mbLeft);
-  void mouseWheelAt(Form& f, int x, int y, int lines);  // lines > 0 scrolls up
-  // Called when a modal loop starts, so a test can answer the window.
-  std::function<void(Form&)> onModalShown;
+  // The test input (TestInput above).
+  void click(Control& c) override;
+  void mouseMove(Control& c) override;
+  void mouseDown(Control& c, int button = mbLeft) override;
+  void mouseUp(Control& c, int button = mbLeft) override;
+  void keyDown(Form& f, int vk, bool ctrl = false) override;
+  void keyUp(Form& f, int vk, bool ctrl = false) override;
+  void typeChar(Form& f, char ch) override;
+  void requestClose(Form& f) override;
+  void mouseMoveAt(Form& f, int x, int y) override;
+  void mouseDownAt(Form& f, int x, int y, int button = mbLeft) override;
+  void mouseUpAt(Form& f, int x, int y, int button = mbLeft) override;
+  void mouseWheelAt(Form& f, int x, int y, int lines) override;
 
   const std::vector<Form*>& forms() const { return forms_; }
 
