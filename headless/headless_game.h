@@ -43,7 +43,7 @@ class HeadlessGame {
   std::unique_ptr<ui::App>& appHolder() { return app_; }
   std::unique_ptr<game::Game>& gameHolder() { return game_; }
   game::MainWindow& f() { return *game_->mainWindow; }
-  game::GameState& st() { return game_->st; }
+  game::GameState& st() { return game_->round.state(); }
 
   int shownIndex();       // bank index of the question on screen
   int correctOfShown() { return shownIndex() % 3 + 1; }

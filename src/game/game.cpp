@@ -41,7 +41,6 @@ Game::Game(ui::App& application, GameOptions opts)
     : app(application),
       roundFiles_(std::make_unique<GameFolderFiles>(*this)),
       round(*roundFiles_),
-      st(round.state()),
       addresses(std::move(opts.addresses)),
       rng(opts.seed ? opts.seed
                        : static_cast<std::uint32_t>(

@@ -10,7 +10,6 @@
 
 #include "core/points.h"
 #include "core/skin_colours.h"
-#include "model/game_state.h"
 #include "game/requests.h"
 #include "model/round.h"
 #include "ui/ui.h"
@@ -90,7 +89,6 @@ class Game : public Requests {
  public:
   // The game being played: its rules and state. The windows draw its view.
   model::Round round;
-  GameState& st;
   Settings cfg;
   Addresses addresses;
   core::SkinColours colours;  // the active skin's colours

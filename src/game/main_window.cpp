@@ -107,7 +107,7 @@ MainWindowControls::MainWindowControls(ui::Form& window, Game& game)
       bannerTimer(game.app) {}
 
 MainWindow::MainWindow(Game& game)
-    : ui::Form(game.app, "Form1"), MainWindowControls(*this, game), g(game), st(game.st) {
+    : ui::Form(game.app, "Form1"), MainWindowControls(*this, game), g(game) {
   caption = "ProtoVartija 2.04";
   width = 640;
   height = 480;
@@ -223,10 +223,10 @@ void MainWindow::wireHandlers() {
   skipHelpLit.onClick = [this] { skipHelpClick(); };
   // The helps light up only while the game runs: no panel up and the game not lost.
   removeHelp.onMouseMove = [this](int, int) {
-    if (!panel.visible && !st.GameOver) removeHelpLit.visible = true;
+    if (!panel.visible && !g.round.view().gameOver) removeHelpLit.visible = true;
   };
   skipHelp.onMouseMove = [this](int, int) {
-    if (!panel.visible && !st.GameOver) skipHelpLit.visible = true;
+    if (!panel.visible && !g.round.view().gameOver) skipHelpLit.visible = true;
   };
 
   for (ui::Control* c : std::initializer_list<ui::Control*>{
@@ -276,7 +276,6 @@ void MainWindow::FormCreate() {
     app().showError(e.what());
     return;
   }
-  st.Help1Left = 3;
   ApplyMenuColours();
   core::StartupValidation v = core::ValidateQuestionFiles(g.gameDir);
   if (!v.ok) g.fatal(v.line1 + "\n" + v.line2);

@@ -75,7 +75,6 @@ class MainWindow : public ui::Form,  // TForm1
 
  private:
   Game& g;
-  GameState& st;
 
   // Hover glow.
   ui::Colour BaseTextColour = kBaseTextColour;

@@ -29,6 +29,7 @@ const char* const kLevelMessages[8] = {
 std::string UsedFileName(int level) { return "user\\kls" + std::to_string(level) + ".us"; }
 
 Round::Round(RoundFiles& files) : files_(files) {
+  st_.Help1Left = 3;
   // Until a game reads klausimai.txt, and when that file is missing, these phrases stand.
   phrases_.append("klausimai");
   phrases_.append(core::cp("Ar tai paskutinis jūsų žodis?"));

@@ -40,7 +40,7 @@ class GameTest : public ::testing::Test {
   bool startGame(std::uint32_t seed = 7);
 
   game::MainWindow& f() { return *game->mainWindow; }
-  game::GameState& st() { return game->st; }
+  game::GameState& st() { return game->round.state(); }
   // The question on screen: its bank index, read from the question text.
   int shownIndex() { return driver_.shownIndex(); }
   int correctOfShown() { return driver_.correctOfShown(); }
