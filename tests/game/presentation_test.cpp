@@ -113,6 +113,34 @@ TEST_F(GameTest, SkinWindowListsAndAppliesFileSkins) {
   EXPECT_NE(f().bannerPicture.picture, nullptr);
 }
 
+// An installed game: the program lies in a folder of its own and the player's game folder
+// reaches the skins through links. The skin's colours come from beside the program when it has
+// them there, else from the skin in the game folder (a skin the player added, too).
+TEST_F(GameTest, SkinColoursComeFromTheProgramFolderElseFromTheGameFolder) {
+  const fs::path built = fs::path(PV_BUILD_DIR) / "game" / "skins" / "Gintaras";
+  ASSERT_TRUE(fs::exists(built)) << "the assembled game folder has no skins";
+  programDir = dir.string() + "-program";
+  for (const bool besideProgram : {false, true}) {
+    SCOPED_TRACE(besideProgram);
+    fs::remove_all(dir);
+    fs::remove_all(programDir);
+    fs::create_directories(programDir);
+    makeFolder({.gameCfg = "skin=Gintaras\r\n"});
+    fs::create_directories(dir / "skins");
+    fs::create_directory_symlink(built, dir / "skins" / "Gintaras");
+    if (besideProgram) {
+      writeFile(programDir / "skins" / "Gintaras" / "spalvos.txt", "[Lenteles]\r\nRed=1\r\nGreen=2\r\nBlue=3\r\n");
+    }
+    ASSERT_TRUE(startGame());
+    EXPECT_EQ(game->cfg.SkinName, "Gintaras");
+    // Gintaras's table is (46, 28, 12); the file beside the program says (1, 2, 3).
+    EXPECT_EQ(game->colours.table(), besideProgram ? 0x010203u : 0x2E1C0Cu);
+    game.reset();
+    app.reset();
+  }
+  fs::remove_all(programDir);
+}
+
 TEST_F(GameTest, SkinNameThatIsNoFolderFallsBackToTheDefault) {
   makeFolder({.gameCfg = "skin=../../etc\r\n"});
   ASSERT_TRUE(startGame());
