@@ -36,7 +36,7 @@ endif()
 add_library(pv_launcher STATIC src/launcher/player_folder.cpp)
 target_include_directories(pv_launcher PUBLIC src)
 add_executable(protovartija-launcher src/launcher/main.cpp)
-target_link_libraries(protovartija-launcher PRIVATE pv_launcher PkgConfig::SDL2)
+target_link_libraries(protovartija-launcher PRIVATE pv_launcher pv_ui)
 target_compile_definitions(protovartija-launcher PRIVATE
   PV_LAUNCHER_DATA_DIR="${pv_launcher_data}" PV_LAUNCHER_PROGRAM="${pv_launcher_program}")
 set_target_properties(protovartija-launcher PROPERTIES OUTPUT_NAME protovartija

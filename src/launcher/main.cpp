@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/cp1257.h"
+#include "core/game_fonts.h"
 #include "launcher/player_folder.h"
+#include "ui/ui.h"
 
 #ifndef PV_LAUNCHER_DATA_DIR
 #error "PV_LAUNCHER_DATA_DIR: the installed game folder, relative to this program's folder or absolute"
@@ -22,11 +25,40 @@
 
 namespace {
 
-// The player may have started us from a menu, with no terminal to read: the message goes to a
-// window as well as to the standard error.
-int tell(const launcher::Problem& problem) {
+// The game's code page for the toolkit; a character it lacks (in a path) becomes '?'.
+std::string forTheToolkit(const std::string& utf8) {
+  if (auto whole = core::fromUtf8(utf8)) return *whole;
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const auto one = core::fromUtf8(std::string_view(utf8).substr(i, n));
+    out += one ? *one : "?";
+    i += n;
+  }
+  return out;
+}
+
+// The player may have started us from a menu, with no terminal to read: the message goes to the
+// game's own message box (drawn with the installed fonts, which have the Lithuanian letters) as
+// well as to the standard error.
+int tell(const launcher::Problem& problem, const std::string& dataDir) {
   std::fprintf(stderr, "protovartija: %s\n", problem.message.c_str());
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ProtoVartija", problem.message.c_str(), nullptr);
+  // Without a display SDL falls back to drawing off screen, where nobody could answer the box.
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 1;
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy") return 1;
+  try {
+    ui::App::Options options;
+    const core::FontChoice fonts = core::GameFontFiles(dataDir);
+    options.msSansSerifFiles = fonts.msSansSerif;
+    options.tahomaFiles = fonts.tahoma;
+    ui::App app(options);
+    app.title = "ProtoVartija";
+    app.showError(forTheToolkit(problem.message));
+  } catch (const std::exception&) {
+    // No display: the standard error has it.
+  }
   return 1;
 }
 
@@ -61,6 +93,7 @@ int main(int argc, char** argv) {
   const std::string programPath = installedPath(ownFolder, PV_LAUNCHER_PROGRAM);
   const std::string data = canonical(dataPath);
   const std::string program = canonical(programPath);
+  const auto tell = [&](const launcher::Problem& problem) { return ::tell(problem, data.empty() ? dataPath : data); };
   if (data.empty()) return tell(launcher::NotInstalled(dataPath));
   if (program.empty() || ::access(program.c_str(), X_OK) != 0) return tell(launcher::NotInstalled(programPath));
 
