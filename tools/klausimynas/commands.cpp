@@ -1,10 +1,12 @@
 #include "commands.h"
 
 #include <array>
+#include <memory>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "banks.h"
 #include "core/cp1257.h"
@@ -540,8 +542,8 @@ std::string shares(const std::array<int, 3>& c) {
   return s + " %)";
 }
 
-int lint(const std::string& sourcesDir, const std::string& fontPath, std::ostream& out, std::ostream& err) {
-  std::vector<Problem> problems;
+// The sources of all seven levels, as the linter reads them; faults of reading go to `problems`.
+std::vector<LintLevel> readLevels(const std::string& sourcesDir, std::vector<Problem>& problems) {
   std::vector<LintLevel> levels;
   for (int level = 1; level <= 7; ++level) {
     const std::string path = join(sourcesDir, SourceFileName(level));
@@ -551,23 +553,40 @@ int lint(const std::string& sourcesDir, const std::string& fontPath, std::ostrea
     problems.insert(problems.end(), src.problems.begin(), src.problems.end());
     levels.push_back({level, path, std::move(src.records)});
   }
-  std::string why;
-  const auto font = TextWidth::Open(fontPath, kAnswerFontHeight, &why);
-  if (!font) {
-    err << why << "\nAtsakymų pločio be žaidimo šrifto patikrinti negalima; nurodykite jį: --sriftas <failas>\n";
-    return kExitRefused;
-  }
-  const LintReport found = Lint(levels, [&](std::string_view t) { return font->width(t); });
-  problems.insert(problems.end(), found.problems.begin(), found.problems.end());
-  report(err, problems);
-  for (const auto& w : found.warnings) err << w.file << ":" << w.line << ": pastaba: " << w.message << "\n";
+  return levels;
+}
 
-  out << "Lygis  Klausimų  Teisingas 1/2/3         Ilgiausia seka  Trys skaičiai: maž./vid./didž.  Plačiausias\n";
+void printSummary(std::ostream& out, const LintReport& found) {
+  out << "Lygis  Klausimų  Teisingas 1/2/3         Ilgiausia seka  Trys skaičiai: maž./vid./didž.  "
+         "Netolygūs: atsk./vid./krašt.  Tolygūs  Plačiausias\n";
   for (const auto& s : found.levels) {
     out << padded(std::to_string(s.level), 7) << padded(std::to_string(s.questions), 10)
         << padded(shares(s.positions), 24) << padded(std::to_string(s.longestRun), 16)
-        << padded(shares(s.numbers), 32) << s.widestAnswer << " px\n";
+        << padded(shares(s.numbers), 32) << padded(shares(s.spacing), 30) << padded(std::to_string(s.evenNumbers), 9)
+        << s.widestAnswer << " px\n";
   }
+  out << "Netolygūs – trys skaičiai, iš kurių du artimi, o trečias atokiau: teisingas atskirasis, vidurinis ar "
+         "kraštinis artimos poros skaičius.\n";
+}
+
+std::unique_ptr<TextWidth> openAnswerFont(const std::string& fontPath, std::ostream& err) {
+  std::string why;
+  auto font = TextWidth::Open(fontPath, kAnswerFontHeight, &why);
+  if (!font)
+    err << why << "\nAtsakymų pločio be žaidimo šrifto patikrinti negalima; nurodykite jį: --sriftas <failas>\n";
+  return font;
+}
+
+int lint(const std::string& sourcesDir, const std::string& fontPath, std::ostream& out, std::ostream& err) {
+  std::vector<Problem> problems;
+  const std::vector<LintLevel> levels = readLevels(sourcesDir, problems);
+  const auto font = openAnswerFont(fontPath, err);
+  if (!font) return kExitRefused;
+  const LintReport found = Lint(levels, [&](std::string_view t) { return font->width(t); });
+  problems.insert(problems.end(), found.problems.begin(), found.problems.end());
+  report(err, problems);
+
+  printSummary(out, found);
   out << "Atsakymas telpa, kai jo plotis ne didesnis kaip " << kAnswerTextWidth << " px (langelis " << kAnswerBoxWidth
       << " px, šriftas " << fontPath << ", " << font->height() << " px aukščio).\n";
   if (!problems.empty()) {
@@ -575,6 +594,43 @@ int lint(const std::string& sourcesDir, const std::string& fontPath, std::ostrea
     return kExitRefused;
   }
   out << "Klausimynas atitinka taisykles.\n";
+  return kExitOk;
+}
+
+std::string numberText(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+
+// The lint summary and every number question with its values and where the right one lies,
+// whether or not the bank passes: the figures for a note on the banks, and the list to pick
+// number questions from when a share is off.
+int stats(const std::string& sourcesDir, const std::string& fontPath, std::ostream& out, std::ostream& err) {
+  std::vector<Problem> problems;
+  const std::vector<LintLevel> levels = readLevels(sourcesDir, problems);
+  if (!problems.empty()) {
+    report(err, problems);
+    return kExitRefused;
+  }
+  const auto font = openAnswerFont(fontPath, err);
+  if (!font) return kExitRefused;
+  const LintReport found = Lint(levels, [&](std::string_view t) { return font->width(t); });
+  printSummary(out, found);
+  int total = 0;
+  std::array<int, 3> positions{};
+  for (const auto& s : found.levels) {
+    total += s.questions;
+    for (int p = 0; p < 3; ++p) positions[static_cast<std::size_t>(p)] += s.positions[static_cast<std::size_t>(p)];
+  }
+  out << "Iš viso: " << total << " klausimų, teisingas 1/2/3: " << shares(positions) << "; taisyklių pažeidimų: "
+      << found.problems.size() << ".\n\nSkaičių klausimai (eilutė: reikšmės, teisingoji, išdėstymas):\n";
+  static const char* const kSpacing[4] = {"tolygūs", "atskirasis", "vidurinis", "kraštinis artimos poros"};
+  for (const auto& n : found.numberQuestions) {
+    out << "k" << n.level << ":" << n.line << ": " << numberText(n.values[0]) << " / " << numberText(n.values[1])
+        << " / " << numberText(n.values[2]) << "; teisingas " << numberText(n.values[static_cast<std::size_t>(n.right)])
+        << "; " << kSpacing[static_cast<int>(n.spacing)] << "\n";
+  }
   return kExitOk;
 }
 
@@ -603,6 +659,9 @@ Naudojimas:
       klaustuką, atsakymų plotį žaidimo šriftu, teisingų atsakymų vietas, skaičių
       atsakymus, pasikartojančius klausimus ir atsakymų rinkinius. Parodo kiekvieno
       lygio suvestinę; radęs klaidų grąžina 1. Šriftas – žaidimo „MS Sans Serif.fon“.
+  klausimynas stats <šaltinių-aplankas> [--sriftas <failas>]
+      Tą pačią suvestinę ir kiekvieną skaičių klausimą su jo reikšmėmis ir
+      išdėstymu parodo net tada, kai klausimynas taisyklių dar neatitinka.
   klausimynas import <failas.csv> <šaltinių-aplankas> [--level N]
       Prideda CSV eilutes prie šaltinių. Antraštė:
         lygis,klausimas,atsakymas1,atsakymas2,atsakymas3,teisingas
@@ -624,7 +683,7 @@ Išėjimo kodai: 0 – atlikta, 1 – atsisakyta dėl klaidų (niekas neįrašyt
 
 In English: the question bank tool. encode turns the readable sources into the game's bank
 files, decode turns them back, check runs the game's own checks, lint checks the
-style and fairness rules of the sources, import/export exchange
+style and fairness rules of the sources, stats shows the figures, import/export exchange
 questions with a spreadsheet as CSV. Nothing is written when any input is faulty.
 )";
 }
@@ -666,10 +725,14 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   const bool forceOk = cmd == "decode" || cmd == "export";
   if (force && !forceOk) return usage(err, "--perrasyti tinka tik decode ir export komandoms");
   if (level && cmd != "import") return usage(err, "--level tinka tik import komandai");
-  if (font && cmd != "lint") return usage(err, "--sriftas tinka tik lint komandai");
+  if (font && cmd != "lint" && cmd != "stats") return usage(err, "--sriftas tinka tik lint ir stats komandoms");
   if (cmd == "lint") {
     if (!want(1)) return usage(err, "lint reikia šaltinių aplanko");
     return lint(pos[0], font.value_or(KLAUSIMYNAS_ANSWER_FONT), out, err);
+  }
+  if (cmd == "stats") {
+    if (!want(1)) return usage(err, "stats reikia šaltinių aplanko");
+    return stats(pos[0], font.value_or(KLAUSIMYNAS_ANSWER_FONT), out, err);
   }
   if (cmd == "encode") {
     if (!want(2)) return usage(err, "encode reikia dviejų aplankų: šaltinių ir žaidimo");

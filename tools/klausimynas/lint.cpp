@@ -161,7 +161,29 @@ struct Seen {
 
 std::string where(const Seen& s) { return s.level->path + ":" + std::to_string(s.record->line); }
 
+bool deliberateEcho(const Record& rec) {
+  for (const auto& c : rec.comments) {
+    if (std::string_view(c).substr(0, kDeliberateEchoMarker.size()) == kDeliberateEchoMarker) return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+Spacing NumberSpacing(const std::array<double, 3>& values, int right) {
+  std::array<double, 3> v = values;
+  std::sort(v.begin(), v.end());
+  const bool log = v[0] > 0 && v[2] >= kLogScaleRatio * v[0];
+  const auto at = [&](double x) { return log ? std::log(x) : x; };
+  const double low = at(v[1]) - at(v[0]), high = at(v[2]) - at(v[1]);
+  if (std::max(low, high) < kUnevenGapRatio * std::min(low, high)) return Spacing::kEven;
+  const double r = values[static_cast<std::size_t>(right)];
+  if (r == v[1]) return Spacing::kMiddle;
+  // The close pair is the lower two when the lower gap is the smaller one.
+  const bool closeBelow = low < high;
+  const bool rightIsLowest = r == v[0];
+  return rightIsLowest == closeBelow ? Spacing::kCloseOuter : Spacing::kIsolated;
+}
 
 std::string NormalisedText(std::string_view text) {
   std::string out;
@@ -220,6 +242,12 @@ std::optional<double> NumberValue(std::string_view t) {
   if (i < t.size() && at(i) != ' ' && at(i) != kEnDash && at(i) != '%' && at(i) != 0xB0) return std::nullopt;
   const std::string rest = NormalisedText(t.substr(i));
   if (rest.find("pr kr") != std::string::npos) negative = !negative;
+  // "4,6 mlrd." beside "460 mln.": the words for thousands, millions and billions scale.
+  static const std::pair<const char*, double> kScales[] = {{"tukst", 1e3}, {"mln", 1e6}, {"mlrd", 1e9}};
+  for (const auto& [word, scale] : kScales) {
+    const std::string_view w(word);
+    if (rest.compare(0, w.size(), w) == 0 && (rest.size() == w.size() || rest[w.size()] == ' ')) value *= scale;
+  }
   return negative ? -value : value;
 }
 
@@ -235,6 +263,7 @@ LintReport Lint(const std::vector<LintLevel>& levels, const TextMeasure& measure
     sum.questions = static_cast<int>(lvl.records.size());
     int run = 0, runValue = 0, runStart = 0;
     std::vector<int> numberLines[3];
+    std::vector<int> spacingLines[3];
     for (const auto& rec : lvl.records) {
       const core::Question& q = rec.q;
       for (int f = kQuestionField; f <= kAnswer3Field; ++f) {
@@ -253,9 +282,11 @@ LintReport Lint(const std::vector<LintLevel>& levels, const TextMeasure& measure
                         " px; sutrumpinkite");
         }
       }
-      if (auto word = echoedWord(q))
-        report.warnings.push_back({lvl.path, rec.fieldLines[kCorrectField],
-                                   "tik teisingas atsakymas kartoja klausimo žodį „" + *word + "“"});
+      if (auto word = echoedWord(q); word && !deliberateEcho(rec))
+        problem(lvl.path, rec.fieldLines[kCorrectField],
+                "tik teisingas atsakymas kartoja klausimo žodį („" + *word +
+                    "“), todėl klausimas atsako pats į save; pakeiskite atsakymą ar klaidinantį atsakymą (jei tyčia, "
+                    "virš klausimo parašykite „# " + std::string(kDeliberateEchoMarker) + " – kodėl“)");
 
       // Position balance and runs.
       ++sum.positions[static_cast<std::size_t>(q.correct - 1)];
@@ -276,8 +307,12 @@ LintReport Lint(const std::vector<LintLevel>& levels, const TextMeasure& measure
       // Where the right number lies among the three.
       std::array<double, 3> v{};
       bool numbers = true;
+      // "Apie 34 m/s", "Apie 340 m/s": a shared "about" before all three is no part of the values.
+      constexpr std::string_view kAbout = "Apie ";
+      bool about = true;
+      for (const auto& a : q.answers) about = about && std::string_view(a).substr(0, kAbout.size()) == kAbout;
       for (int a = 0; a < 3 && numbers; ++a) {
-        const auto n = NumberValue(q.answers[a]);
+        const auto n = NumberValue(std::string_view(q.answers[a]).substr(about ? kAbout.size() : 0));
         numbers = n.has_value();
         if (n) v[static_cast<std::size_t>(a)] = *n;
       }
@@ -287,6 +322,11 @@ LintReport Lint(const std::vector<LintLevel>& levels, const TextMeasure& measure
         for (double x : v) below += x < right ? 1 : 0;
         ++sum.numbers[static_cast<std::size_t>(below)];
         numberLines[below].push_back(rec.line);
+        const Spacing sp = NumberSpacing(v, q.correct - 1);
+        if (sp == Spacing::kEven) ++sum.evenNumbers;
+        else ++sum.spacing[static_cast<std::size_t>(static_cast<int>(sp) - 1)];
+        if (sp != Spacing::kEven) spacingLines[static_cast<int>(sp) - 1].push_back(rec.line);
+        report.numberQuestions.push_back({lvl.level, rec.line, v, q.correct - 1, sp});
       }
     }
 
@@ -337,6 +377,24 @@ LintReport Lint(const std::vector<LintLevel>& levels, const TextMeasure& measure
                 std::string("klausimuose su trimis skaičiais teisingas ") + kWhich[k] + " skaičius " + std::to_string(c) +
                     " kartų iš " + std::to_string(numberCount) + " (" + percent(c, numberCount) + "; leidžiama iki " +
                     percent(static_cast<int>(std::lround(limits.maxNumberShare * 100)), 100) + "), eilutės " + lines);
+      }
+    }
+    const int uneven = sum.spacing[0] + sum.spacing[1] + sum.spacing[2];
+    if (uneven >= limits.minSpacingQuestions) {
+      static const char* const kWhich[3] = {"atskirasis skaičius", "vidurinis skaičius",
+                                            "kraštinis artimos poros skaičius"};
+      for (int k = 0; k < 3; ++k) {
+        const int c = sum.spacing[static_cast<std::size_t>(k)];
+        const double share = static_cast<double>(c) / uneven;
+        if (share >= limits.minSpacingShare && share <= limits.maxSpacingShare) continue;
+        std::string lines;
+        for (int l : spacingLines[k]) lines += (lines.empty() ? "" : ", ") + std::to_string(l);
+        problem(lvl.path, 0,
+                std::string("netolygiai išdėstytų trijų skaičių klausimuose teisingas ") + kWhich[k] + " " +
+                    std::to_string(c) + " kartų iš " + std::to_string(uneven) + " (" + percent(c, uneven) +
+                    "; turi būti nuo " + percent(static_cast<int>(std::lround(limits.minSpacingShare * 100)), 100) +
+                    " iki " + percent(static_cast<int>(std::lround(limits.maxSpacingShare * 100)), 100) + ")" +
+                    (share > limits.maxSpacingShare ? ", eilutės " + lines : std::string()));
       }
     }
     report.levels.push_back(sum);

@@ -1,7 +1,8 @@
 // The style and fairness rules of the question sources: what a player notices first (straight
 // quotes, hyphens for dashes, a question without "?", an answer running out of its box) and
-// what a player can exploit (the right answer favouring one position, or the middle of three
-// numbers; the same question or the same three answers asked twice).
+// what a player can exploit (the right answer favouring one position, the middle of three
+// numbers, or one shape of three unevenly spaced numbers; a right answer that repeats the
+// question's own word; the same question or the same three answers asked twice).
 #pragma once
 
 #include <array>
@@ -32,7 +33,29 @@ struct LintLimits {
   // questions on (with fewer, one question already moves a share by 20 points).
   double maxNumberShare = 0.45;
   int minNumberQuestions = 5;
+  // Three unevenly spaced numbers: two lie close together, the third apart. The right one is
+  // the isolated value, the middle one or the outer one of the close pair; a player who
+  // learns that authors put the truth beside a near distractor and a far one wins by shape.
+  // Each of the three must be right in 25..40 % of a level's uneven number questions, judged
+  // from this many on (a share moves by 8 points per question at 12).
+  double minSpacingShare = 0.25;
+  double maxSpacingShare = 0.40;
+  int minSpacingQuestions = 12;
 };
+
+// How three different numbers lie, once sorted. Gaps are measured on a log scale when all
+// three are positive and the largest is at least 3 times the smallest (years far apart,
+// populations), otherwise linearly. The spacing is uneven when the larger gap is at least
+// 1.5 times the smaller one.
+enum class Spacing { kEven, kIsolated, kMiddle, kCloseOuter };
+inline constexpr double kLogScaleRatio = 3.0;
+inline constexpr double kUnevenGapRatio = 1.5;
+// `right` is the index (0..2) of the right value in `values`.
+Spacing NumberSpacing(const std::array<double, 3>& values, int right);
+
+// A comment line above (or inside) a record, starting with this, keeps a question whose right
+// answer repeats a word of the question on purpose (UTF-8).
+inline constexpr std::string_view kDeliberateEchoMarker = "lint: kartoja tyčia";
 
 // One level's source, as ParseSource read it.
 struct LintLevel {
@@ -47,13 +70,24 @@ struct LevelSummary {
   std::array<int, 3> positions{};  // right answer 1, 2, 3
   int longestRun = 0;
   std::array<int, 3> numbers{};    // number questions whose right answer is lowest, middle, highest
+  std::array<int, 3> spacing{};    // uneven number questions: right is isolated, middle, outer of the close pair
+  int evenNumbers = 0;             // number questions whose three values are evenly spaced
   int widestAnswer = 0;            // pixels; 0 when not measured
+};
+
+// One number question, for the listing of `stats`.
+struct NumberQuestion {
+  int level = 0;
+  int line = 0;
+  std::array<double, 3> values{};
+  int right = 0;  // 0..2
+  Spacing spacing = Spacing::kEven;
 };
 
 struct LintReport {
   std::vector<Problem> problems;  // rule breaks: the bank fails
-  std::vector<Problem> warnings;  // worth a look, never a failure
   std::vector<LevelSummary> levels;
+  std::vector<NumberQuestion> numberQuestions;
 };
 
 // `measure` may be empty: then answer widths are not checked.

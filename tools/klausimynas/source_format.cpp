@@ -25,6 +25,7 @@ struct OpenRecord {
   int line = 0;
   std::array<int, kFieldCount> fieldLines{};
   std::array<std::string, kFieldCount> values;
+  std::vector<std::string> comments;
   bool faulty = false;
 };
 
@@ -90,6 +91,7 @@ SourceFile ParseSource(std::string_view text, const std::string& fileName) {
     Record rec;
     rec.line = r.line;
     rec.fieldLines = r.fieldLines;
+    rec.comments = std::move(r.comments);
     const std::string& c = r.values[kCorrectField];
     const bool correctOk = c.size() == 1 && c[0] >= '1' && c[0] <= '3';
     if (correctOk) {
@@ -134,6 +136,7 @@ SourceFile ParseSource(std::string_view text, const std::string& fileName) {
 
   std::string_view rest = StripBom(text);
   OpenRecord current;
+  std::vector<std::string> comments;  // read since the last blank line, before a record opened
   int lineNo = 0;
   while (!rest.empty()) {
     ++lineNo;
@@ -144,10 +147,18 @@ SourceFile ParseSource(std::string_view text, const std::string& fileName) {
     const std::string_view t = Trim(line);
     if (t.empty()) {
       finish(current);
+      comments.clear();
       continue;
     }
-    if (t.front() == '#') continue;
-    if (current.line == 0) current.line = lineNo;
+    if (t.front() == '#') {
+      (current.line == 0 ? comments : current.comments).emplace_back(Trim(t.substr(1)));
+      continue;
+    }
+    if (current.line == 0) {
+      current.line = lineNo;
+      current.comments = std::move(comments);
+      comments.clear();
+    }
     const std::size_t colon = t.find(':');
     if (colon == std::string_view::npos) {
       problem(lineNo, "eilutėje nėra lauko pavadinimo (laukiama „Klausimas:“, „1:“, „2:“, „3:“ arba „Teisingas:“)");

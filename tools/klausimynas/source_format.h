@@ -35,6 +35,9 @@ struct Record {
   core::Question q;
   int line = 0;                                // where the record starts
   std::array<int, kFieldCount> fieldLines{};  // where each field is
+  // Comment lines (UTF-8, without '#') right above the record, with no blank line between,
+  // and inside it: where an author notes why a question breaks a rule on purpose.
+  std::vector<std::string> comments;
 };
 
 struct SourceFile {
