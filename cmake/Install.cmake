@@ -43,7 +43,7 @@ set_target_properties(protovartija-launcher PROPERTIES OUTPUT_NAME protovartija
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/launcher)
 
 set(PV_LINUX_DIR ${CMAKE_SOURCE_DIR}/installer/linux)
-set(PV_APP_ID lt.protovartija.ProtoVartija)
+set(PV_APP_ID lt.protovartija.protovartija)
 
 # The starting files as delivered: the assembled game folder may have been played in, and its
 # results table and settings are then a player's.

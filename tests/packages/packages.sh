@@ -53,8 +53,8 @@ dpkg_do -i "$game_deb" "$server_deb" >/dev/null
 [ -f $data/kls/k1.kls ] || fail "no question banks in $data"
 systemd-analyze verify /lib/systemd/system/protovartija-server.service
 systemd-analyze security --offline=yes /lib/systemd/system/protovartija-server.service | tail -1
-appstreamcli validate --no-net /usr/share/metainfo/lt.protovartija.ProtoVartija.metainfo.xml >/dev/null
-grep -qx 'Categories=Game;LogicGame;' /usr/share/applications/lt.protovartija.ProtoVartija.desktop || fail "no Games category"
+appstreamcli validate --no-net /usr/share/metainfo/lt.protovartija.protovartija.metainfo.xml >/dev/null
+grep -qx 'Categories=Game;LogicGame;' /usr/share/applications/lt.protovartija.protovartija.desktop || fail "no Games category"
 for s in 48 128 256; do
   [ "$(identify -format '%wx%h' /usr/share/icons/hicolor/${s}x${s}/apps/protovartija.png)" = "${s}x${s}" ] ||
     fail "the ${s} px icon"
