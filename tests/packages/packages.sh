@@ -3,7 +3,8 @@
 # icons and fonts; the game started through its launcher by fresh unprivileged users under a real
 # X server (first start, menu, a short game that writes only into the player's folder, a second
 # player, two instances at once, a file where the folder belongs, a home that cannot be written);
-# the players' folders across removal and a new installation; the server's ExecStart line run by
+# the players' folders across removal and a new installation, which also mends a folder an older
+# installation left; the server's ExecStart line run by
 # an unprivileged user with the package's settings. Screenshots go to <screenshot folder>.
 # Installs and at the end purges both packages, and adds and removes throwaway users: root only.
 # Usage: packages.sh <folder with the .deb files> <screenshot folder>
@@ -195,12 +196,17 @@ wait "$p" && fail "the game started without a folder"
 grep -q "nėra teisės ten rašyti" "$work/unwritable.err" || fail "no message about the rights: $(cat "$work/unwritable.err")"
 [ -z "$(ls -A "/home/$u2/.local/share")" ] || fail "something was left: $(ls -A "/home/$u2/.local/share")"
 
-step "removing the game keeps the players' folders; installing it again finds them"
+step "removing the game keeps the players' folders; installing it again finds them, and mends an older folder"
 cp "$folder1/user/kls1.us" "$work/marks"
 dpkg_do -r protovartija >/dev/null
 [ ! -e $data ] || fail "$data stayed after removal"
 cmp -s "$folder1/user/kls1.us" "$work/marks" || fail "the removal touched the player's marks"
 dpkg_do -i "$game_deb" >/dev/null
+# As an older installation left the folder: its banks elsewhere, one skin not yet linked, a link
+# to a skin since dropped.
+ln -sfn /usr/local/share/games/protovartija/kls "$folder1/kls"
+rm "$folder1/skins/Miskas"
+ln -s $data/skins/Senas "$folder1/skins/Senas"
 as "$u1" /usr/games/protovartija
 game=$!
 pids+=("$game")
@@ -210,6 +216,9 @@ sleep 0.5
 import -window root "$shots/package-again-menu.png"
 stop "$game"
 cmp -s "$folder1/user/kls1.us" "$work/marks" || fail "the marks changed across the new installation"
+[ "$(readlink "$folder1/kls")" = $data/kls ] || fail "the banks' link was not pointed at the installation"
+[ "$(readlink "$folder1/skins/Miskas")" = $data/skins/Miskas ] || fail "a skin of the installation is not linked"
+[ ! -L "$folder1/skins/Senas" ] || fail "the link to a dropped skin stayed"
 
 step "the server's ExecStart line as an unprivileged user with the package's settings"
 unit=/lib/systemd/system/protovartija-server.service
