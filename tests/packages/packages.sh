@@ -4,8 +4,8 @@
 # X server (first start, menu, a short game that writes only into the player's folder, a second
 # player, two instances at once, a file where the folder belongs, a home that cannot be written);
 # the players' folders across removal and a new installation, which also mends a folder an older
-# installation left; the server's ExecStart line run by
-# an unprivileged user with the package's settings. Screenshots go to <screenshot folder>.
+# installation left; the server's ExecStart line run by an unprivileged user with the package's
+# settings. Screenshots go to <screenshot folder>.
 # Installs and at the end purges both packages, and adds and removes throwaway users: root only.
 # Usage: packages.sh <folder with the .deb files> <screenshot folder>
 set -euo pipefail
