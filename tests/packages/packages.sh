@@ -4,7 +4,7 @@
 # X server (first start, menu, a short game that writes only into the player's folder, a second
 # player, two instances at once, a file where the folder belongs, a home that cannot be written);
 # the players' folders across removal and a new installation, which also mends a folder an older
-# installation left; the server's ExecStart line run by an unprivileged user with the package's
+# installation left, and a skin of the player's own chosen beside the installed ones; the server's ExecStart line run by an unprivileged user with the package's
 # settings. Screenshots go to <screenshot folder>.
 # Installs and at the end purges both packages, and adds and removes throwaway users: root only.
 # Usage: packages.sh <folder with the .deb files> <screenshot folder>
@@ -207,6 +207,9 @@ dpkg_do -i "$game_deb" >/dev/null
 ln -sfn /usr/local/share/games/protovartija/kls "$folder1/kls"
 rm "$folder1/skins/Miskas"
 ln -s $data/skins/Senas "$folder1/skins/Senas"
+# A skin of the player's own, beside the installed ones in the skin window.
+cp -r $data/skins/Gintaras "$folder1/skins/Mano"
+chown -R "$u1:" "$folder1/skins/Mano"
 as "$u1" /usr/games/protovartija
 game=$!
 pids+=("$game")
@@ -214,11 +217,20 @@ main=$(waitfor '^ProtoVartija 2.04$') || fail "no menu after installing again"
 waitsize 513x273 >/dev/null && fail "the options window came again"
 sleep 0.5
 import -window root "$shots/package-again-menu.png"
+click "$main" 589 7  # "Aplinka"
+sleep 0.7
+import -window root "$shots/package-again-skins.png"
+click "$main" 262 169  # "Mano", the second line of the list
+click "$main" 275 320  # "Gerai"
+sleep 0.7
+import -window root "$shots/package-again-own-skin.png"
+grep -q '^skin=Mano' "$folder1/game.cfg" || fail "the player's own skin could not be chosen"
 stop "$game"
 cmp -s "$folder1/user/kls1.us" "$work/marks" || fail "the marks changed across the new installation"
 [ "$(readlink "$folder1/kls")" = $data/kls ] || fail "the banks' link was not pointed at the installation"
 [ "$(readlink "$folder1/skins/Miskas")" = $data/skins/Miskas ] || fail "a skin of the installation is not linked"
 [ ! -L "$folder1/skins/Senas" ] || fail "the link to a dropped skin stayed"
+[ -f "$folder1/skins/Mano/aplinka.txt" ] && [ ! -L "$folder1/skins/Mano" ] || fail "the player's own skin was touched"
 
 step "the server's ExecStart line as an unprivileged user with the package's settings"
 unit=/lib/systemd/system/protovartija-server.service
