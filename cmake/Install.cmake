@@ -13,6 +13,11 @@ set(PV_INSTALL_FONTDIR "${CMAKE_INSTALL_DATADIR}/fonts/protovartija" CACHE STRIN
   "Folder of the game's two fonts as the system's fonts")
 set(PV_INSTALL_SYSTEMDUNITDIR "lib/systemd/system" CACHE STRING "Folder of the server's systemd unit")
 option(PV_INSTALL_LINK_FONTS "Install the fonts as links to the fonts-wine files they come from" OFF)
+# The server package must not come out empty when the server's libraries are missing.
+option(PV_REQUIRE_SERVER "Stop when protovartija-server cannot be built" OFF)
+if(PV_REQUIRE_SERVER AND NOT TARGET protovartija-server)
+  message(FATAL_ERROR "protovartija-server cannot be built: its libraries are missing (see scripts/setup.sh)")
+endif()
 
 # An absolute path as the installed system sees it (no DESTDIR).
 function(pv_full_path out dir)
