@@ -9,9 +9,9 @@ pkgs=(build-essential cmake ccache pkg-config
       fonts-wine binutils-mingw-w64-x86-64
       clang libclang-rt-14-dev
       libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql curl chromium wrk)
+missing=()
 # The Debian packages and their tests (scripts/build-packages.sh, tests/packages/).
 pkgs+=(debhelper dpkg-dev lintian appstream systemd passwd)
-missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
