@@ -349,6 +349,8 @@ bool startProgram(const std::string& executable, const std::string& workingDir) 
   return shellOpen(widePath(path), widePath(workingDir));
 }
 
+std::string displayPath(const std::string& path) { return detail::joinSeparators(path, "/\\", '\\'); }
+
 std::string ownExecutablePath() {
   std::vector<wchar_t> buf(MAX_PATH);
   for (;;) {
