@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer end to end under wine, in a fresh, isolated wine prefix and home:
 # silent install, the desktop shortcut Diegiklis made (read back with lnkinfo), the game window
-# Diegiklis started (640x480, "ProtoVartija 2.04") with screenshots, a short game played by keys
+# Diegiklis started (640x480, "ProtoVartija 2.04", no see-through green left) with screenshots, a short game played by keys
 # (the used-question marks written with CR LF), a game saved under a name with Lithuanian
 # letters, Alt+F4 and the exit question, and a silent uninstall that keeps the player's results
 # and saved games.
@@ -63,6 +63,13 @@ dialog() {
   done
   return 1
 }
+# no_key_colour SHOT X Y W H: no pixel of that part of the screenshot is the skins' see-through
+# pure green (0, 255, 0): a shaped window's region is exactly its shape.
+no_key_colour() {
+  local green
+  green=$(convert "$1" -crop "$4x$5+$2+$3" +repage txt:- | grep -c '#00FF00' || true)
+  [ "$green" = 0 ] || fail "$green pure green pixels in $(basename "$1") at $4x$5+$2+$3"
+}
 # click X Y: a click at that point of the screen, as a player's: the pointer rests there first
 # (wine takes a click that arrives with the move to a window just shown as a move only).
 click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; sleep 1; }
@@ -74,6 +81,7 @@ click $((ox + 460)) $((oy + 252))   # "Gerai"
 eval "$(xdotool getwindowgeometry --shell "$id")"
 x0=$X; y0=$Y
 import -window root "$shots/wine-menu.png"
+no_key_colour "$shots/wine-menu.png" "$x0" "$y0" 640 480
 # Under wine a window that becomes active when a modal one closes may take its first click as
 # activation only: the first click goes to the window's background.
 click $((x0 + 20)) $((y0 + 330))
