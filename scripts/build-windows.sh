@@ -208,6 +208,9 @@ for f in "$folder"/*.exe "$folder"/SDL2*.dll; do
 done
 
 log "packing the installer"
-makensis -INPUTCHARSET UTF8 -V2 -DGAMEDIR="$folder" -DICON="$winbuild/ProtoVartija.ico" \
+# The uninstall entry's links are the game's own addresses, as this build has them.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$winbuild/cmake/CMakeCache.txt"; }
+makensis -INPUTCHARSET UTF8 -V2 -WX -DGAMEDIR="$folder" -DICON="$winbuild/ProtoVartija.ico" \
+  -DGAME_SITE="$(cached PV_GAME_SITE)" -DHELP_PAGE="$(cached PV_HELP_PAGE)" \
   -DOUTFILE="$winbuild/ProtoVartija-2.04-setup.exe" "$root/installer/protovartija.nsi" >/dev/null
 log "done: $winbuild/ProtoVartija-2.04-setup.exe ($(du -k "$winbuild/ProtoVartija-2.04-setup.exe" | cut -f1) KiB)"

@@ -3,8 +3,9 @@
 # silent install, the desktop shortcut Diegiklis made (read back with lnkinfo), the game window
 # Diegiklis started (640x480, "ProtoVartija 2.04", no see-through green left) with screenshots, a short game played by keys
 # (the used-question marks written with CR LF), a game saved under a name with Lithuanian
-# letters, Alt+F4 and the exit question, and a silent uninstall that keeps the player's results
-# and saved games.
+# letters, the uninstall entry's values, a second installation refused while the game runs,
+# Alt+F4 and the exit question, and a silent uninstall that keeps the player's results, saved
+# games and settings.
 # Usage: wine-e2e.sh <setup.exe> <screenshot folder>   (run inside an X server: xvfb-run)
 set -euo pipefail
 setup=$(readlink -f "${1:?setup.exe}")
@@ -31,6 +32,19 @@ game=$user_dir/AppData/Local/Programs/ProtoVartija
 stamp "silent install returned"
 [ -f "$game/ProtoVartija.exe" ] || fail "nothing installed in $game"
 [ -f "$game/Pasalinti.exe" ] || fail "no uninstaller"
+
+# The uninstall entry, as the system's list of programs shows it.
+entry=$("$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\ProtoVartija' 2>/dev/null | tr -d '\r')
+echo "$entry" > "$shots/wine-uninstall-entry.txt"
+value() { awk -v k="$1" '$1 == k { $1 = ""; $2 = ""; sub(/^ +/, ""); print }' <<<"$entry"; }
+[ "$(value Publisher)" = "ProtoVartijos komanda" ] || fail "uninstall entry Publisher: $entry"
+[ "$(value InstallDate)" = "$(date +%Y%m%d)" ] || fail "uninstall entry InstallDate: $entry"
+size=$(value EstimatedSize)
+[[ "$size" =~ ^0x[0-9a-f]+$ ]] && (( size > 1024 )) || fail "uninstall entry EstimatedSize (KiB): $entry"
+[[ "$(value HelpLink)" =~ ^https?://. ]] || fail "uninstall entry HelpLink: $entry"
+[[ "$(value URLInfoAbout)" =~ ^https?://. ]] || fail "uninstall entry URLInfoAbout: $entry"
+[ "$(value DisplayName)" = "ProtoVartija 2.04" ] || fail "uninstall entry DisplayName: $entry"
+stamp "uninstall entry checked"
 
 # main_window [--onlyvisible]: the id of the game's main window, waiting up to 60 s for it.
 main_window() {
@@ -134,6 +148,16 @@ record=$(cat "$saved")
 [[ "$record" =~ ^[0-9]+$'\r'$ ]] || fail "the saved game holds: $(od -c "$saved" | head -3)"
 stamp "saved under a Lithuanian name"
 
+# Installing again while the game runs: the installer finds it before any file is replaced
+# and, silent, gives up (it asks to close the game when it has pages).
+before=$(stat -c %Y "$game/ProtoVartija.exe")
+rc=0
+"$wine" "$setup" /S || rc=$?
+[ "$rc" = 3 ] || fail "installing over the running game returned $rc"
+[ "$(stat -c %Y "$game/ProtoVartija.exe")" = "$before" ] || fail "the installer replaced the running game's program"
+main_window --onlyvisible >/dev/null || fail "the game is gone after the refused installation"
+stamp "the running game was found before its files were replaced"
+
 # The shortcut on the desktop.
 link=$(find -L "$user_dir" "$HOME" -name 'ProtoVartija.lnk' -path '*esktop*' 2>/dev/null | head -1)
 [ -n "$link" ] || fail "no ProtoVartija.lnk on the desktop: $(find -L "$user_dir" "$HOME" -name "*.lnk" 2>/dev/null)"
@@ -161,13 +185,18 @@ xdotool search --name '^ProtoVartija 2.04$' >/dev/null 2>&1 && fail "the game di
 /usr/lib/wine/wineserver -w
 stamp "game closed"
 
-# The player's files survive a silent uninstall.
+# The player's files, settings among them, survive a silent uninstall.
+[ -f "$game/game.cfg" ] || fail "no game.cfg after playing"
+[ -f "$game/key.cfg" ] || printf '1\r\n2\r\n3\r\nT\r\nN\r\n' > "$game/key.cfg"
+settings=$(cat "$game/game.cfg" "$game/key.cfg" | md5sum)
 "$wine" "$game/Pasalinti.exe" /S
 /usr/lib/wine/wineserver -w
 for _ in $(seq 1 100); do [ -f "$game/ProtoVartija.exe" ] || break; sleep 0.1; done
 [ -f "$game/ProtoVartija.exe" ] && fail "the uninstaller left the program"
 [ -f "$game/user/pl.us" ] || fail "the uninstaller removed the results"
 [ -f "$saved" ] || fail "the uninstaller removed the saved games"
+[ -f "$game/game.cfg" ] && [ -f "$game/key.cfg" ] || fail "the uninstaller removed game.cfg or key.cfg"
+[ "$(cat "$game/game.cfg" "$game/key.cfg" | md5sum)" = "$settings" ] || fail "the uninstaller changed the settings"
 [ -e "$link" ] && fail "the uninstaller left the desktop shortcut"
 stamp "uninstalled, results kept"
 echo ok
