@@ -66,6 +66,10 @@ Jei ProtoVartija jau įdiegta, jos programa ir duomenys bus pakeisti naujais, o 
 išsaugoti žaidimai ir nustatymai liks.$\r$\n$\r$\nPaspauskite „Toliau“."
 !insertmacro MUI_PAGE_WELCOME
 
+; Shown only while the game runs from the folder it would be installed into: its files cannot
+; be replaced then. "Toliau" looks again.
+Page custom RunningPage RunningLeave
+
 !define MUI_PAGE_HEADER_TEXT "Įdiegimo aplankas"
 !define MUI_PAGE_HEADER_SUBTEXT "Pasirinkite aplanką, į kurį bus įdiegta ProtoVartija."
 !define MUI_DIRECTORYPAGE_TEXT_TOP "ProtoVartija bus įdiegta į žemiau nurodytą aplanką. Norėdami ją įdiegti \
@@ -130,8 +134,9 @@ VIAddVersionKey /LANG=${LANG_LITHUANIAN} "LegalCopyright" "ProtoVartijos komanda
     ${EndIf}
   FunctionEnd
 
-  ; Until the game is closed: asked, then looked at again; giving up ends the run before a
-  ; file changes. A silent run gives up at once.
+  ; Before any file changes (the pages have asked already; this is for a silent run and a
+  ; game started since): until the game is closed, asked, then looked at again. Giving up, or
+  ; a silent run, ends the run with exit code 3 and nothing changed.
   Function ${un}WaitForTheGame
     ${Do}
       Call ${un}GameRuns
@@ -192,9 +197,37 @@ Section "ProtoVartija"
   ExecWait '"$INSTDIR\Diegiklis.exe"'
 SectionEnd
 
+Var RunningText
+Function RunningPage
+  Call GameRuns
+  ${If} $R9 = 0
+    Abort  ; not running: no page
+  ${EndIf}
+  !insertmacro MUI_HEADER_TEXT "ProtoVartija veikia" "Išeikite iš žaidimo, kad ProtoVartiją būtų galima įdiegti."
+  nsDialogs::Create 1018
+  Pop $0
+  ${If} $0 == error
+    Abort
+  ${EndIf}
+  ${NSD_CreateLabel} 0 0 100% 40u "ProtoVartija dabar veikia iš aplanko$\r$\n$INSTDIR,$\r$\ntodėl jos failai negali būti pakeisti."
+  Pop $0
+  ${NSD_CreateLabel} 0 48u 100% 24u "Išeikite iš žaidimo ir paspauskite „Toliau“."
+  Pop $RunningText
+  nsDialogs::Show
+FunctionEnd
+
+Function RunningLeave
+  Call GameRuns
+  ${If} $R9 = 1
+    ${NSD_SetText} $RunningText "ProtoVartija vis dar veikia. Išeikite iš žaidimo ir paspauskite „Toliau“."
+    Abort  ; stays on the page
+  ${EndIf}
+FunctionEnd
+
 ; The uninstaller's page: what goes, and a box for the player's own files, left unticked.
 Var RemovePlayerFiles
 Var RemoveBox
+Var UnRunningText
 Function un.AskPage
   !insertmacro MUI_HEADER_TEXT "ProtoVartijos pašalinimas" "ProtoVartija bus pašalinta iš jūsų kompiuterio."
   nsDialogs::Create 1018
@@ -207,17 +240,26 @@ Function un.AskPage
   ${NSD_CreateLabel} 0 30u 100% 30u "Jūsų rezultatai, naudotų klausimų atmintis, išsaugoti žaidimai ir \
 nustatymai (game.cfg, key.cfg) liks šiame aplanke, nebent pažymėsite langelį žemiau."
   Pop $0
-  ${NSD_CreateCheckbox} 0 64u 100% 12u "&Pašalinti ir mano rezultatus, išsaugotus žaidimus bei nustatymus"
+  ${NSD_CreateCheckbox} 0 64u 100% 12u "Pašalinti ir &mano rezultatus, išsaugotus žaidimus bei nustatymus"
   Pop $RemoveBox
   ${If} $RemovePlayerFiles == 1
     ${NSD_Check} $RemoveBox
   ${EndIf}
   ${NSD_CreateLabel} 0 88u 100% 12u "Paspauskite „Pašalinti“."
   Pop $0
+  ; Filled in when the game runs.
+  ${NSD_CreateLabel} 0 104u 100% 24u ""
+  Pop $UnRunningText
   nsDialogs::Show
 FunctionEnd
 
 Function un.AskLeave
+  Call un.GameRuns
+  ${If} $R9 = 1
+    ${NSD_SetText} $UnRunningText "ProtoVartija dabar veikia, todėl jos negalima pašalinti. Išeikite iš žaidimo \
+ir paspauskite „Pašalinti“ dar kartą."
+    Abort  ; stays on the page
+  ${EndIf}
   ${NSD_GetState} $RemoveBox $RemovePlayerFiles
   ${If} $RemovePlayerFiles == ${BST_CHECKED}
     StrCpy $RemovePlayerFiles 1
