@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The Windows installer end to end under wine, in a fresh, isolated wine prefix and home:
-# silent install, the desktop shortcut Diegiklis made (read back with lnkinfo), the game window
-# Diegiklis started (640x480, "ProtoVartija 2.04", no see-through green left) with screenshots, a short game played by keys
-# (the used-question marks written with CR LF), a game saved under a name with Lithuanian
-# letters, the uninstall entry's values, a second installation refused while the game runs,
-# Alt+F4 and the exit question, and a silent uninstall that keeps the player's results, saved
+# silent install, the uninstall entry's values, the desktop shortcut Diegiklis made (read back
+# with lnkinfo), the game window Diegiklis started (640x480, "ProtoVartija 2.04", no
+# see-through green left) with screenshots, a short game played by keys (the used-question
+# marks written with CR LF), a game saved under a name with Lithuanian letters, a second
+# installation refused while the game runs, Alt+F4 and the exit question, the game without its
+# fonts still drawing its texts, and a silent uninstall that keeps the player's results, saved
 # games and settings.
 # Usage: wine-e2e.sh <setup.exe> <screenshot folder>   (run inside an X server: xvfb-run)
 set -euo pipefail
@@ -184,6 +185,39 @@ for _ in $(seq 1 100); do xdotool search --name '^ProtoVartija 2.04$' >/dev/null
 xdotool search --name '^ProtoVartija 2.04$' >/dev/null 2>&1 && fail "the game did not end after the exit question"
 /usr/lib/wine/wineserver -w
 stamp "game closed"
+
+# With the game's fonts missing it still draws its texts, with fonts the system has (wine's
+# fonts folder is empty; its font list names the host's). Each missing font's message is
+# answered first: any other window shown before the main one.
+nofonts="$user_dir/ProtoVartija be šriftų"
+cp -r "$game" "$nofonts"
+rm -rf "$nofonts/fonts"
+(cd "$nofonts" && exec "$wine" ProtoVartija.exe >/dev/null 2>&1 &)
+screen_w=$(xwininfo -root | awk '/Width:/ { print $2 }')
+id=
+for _ in $(seq 1 300); do
+  id=$(xdotool search --onlyvisible --name '^ProtoVartija 2.04$' 2>/dev/null | head -1 || true)
+  [ -n "$id" ] && break
+  for w in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$WIDTH" -lt "$screen_w" ] || continue
+    xdotool windowfocus "$w" 2>/dev/null && xdotool key Return
+    sleep 0.5
+  done
+  sleep 0.2
+done
+[ -n "$id" ] || fail "the game without its fonts did not show its window"
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$id")"
+import -window root "$shots/wine-menu-without-fonts.png"
+# Light pixels of the caption "Pradėti žaidimą" on its dark button.
+lit=$(convert "$shots/wine-menu-without-fonts.png" -crop "160x18+$((X + 440))+$((Y + 148))" +repage \
+        -colorspace gray txt:- | awk -F'[(,)]' 'NR > 1 && $3 + 0 >= 120 { n++ } END { print n + 0 }')
+(( lit > 20 )) || fail "the game without its fonts drew no menu text ($lit light pixels)"
+/usr/lib/wine/wineserver -k 2>/dev/null || true
+/usr/lib/wine/wineserver -w
+rm -rf "$nofonts"
+stamp "texts drawn without the game's fonts"
 
 # The player's files, settings among them, survive a silent uninstall.
 [ -f "$game/game.cfg" ] || fail "no game.cfg after playing"
