@@ -9,7 +9,6 @@
 Target amd64-unicode
 !define VERSION "2.04"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ProtoVartija"
-!define MAIN_TITLE "ProtoVartija ${VERSION}"  ; the game's main window
 !ifndef GAMEDIR
   !error "GAMEDIR (the assembled Windows game folder) is required"
 !endif
@@ -115,15 +114,13 @@ VIAddVersionKey /LANG=${LANG_LITHUANIAN} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_LITHUANIAN} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_LITHUANIAN} "LegalCopyright" "ProtoVartijos komanda"
 
-; Whether the game runs from $INSTDIR: its window is open, or Windows keeps its program from
-; being written (a running program's file cannot be). Sets $R9 to 1 or 0.
+; Whether the game runs from $INSTDIR: Windows (and wine) keeps a running program's file from
+; being opened for writing. A game run from another folder is no reason to wait. Sets $R9 to
+; 1 or 0.
 !macro GAME_RUNS un
   Function ${un}GameRuns
     StrCpy $R9 0
-    FindWindow $R8 "" "${MAIN_TITLE}"
-    ${If} $R8 <> 0
-      StrCpy $R9 1
-    ${ElseIf} ${FileExists} "$INSTDIR\ProtoVartija.exe"
+    ${If} ${FileExists} "$INSTDIR\ProtoVartija.exe"
       ClearErrors
       FileOpen $R8 "$INSTDIR\ProtoVartija.exe" a
       ${If} ${Errors}

@@ -29,6 +29,7 @@ stamp "fresh prefix"
 
 user_dir=$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -1)
 game=$user_dir/AppData/Local/Programs/ProtoVartija
+day_before=$(date +%Y%m%d)
 "$wine" "$setup" /S
 stamp "silent install returned"
 [ -f "$game/ProtoVartija.exe" ] || fail "nothing installed in $game"
@@ -39,7 +40,8 @@ entry=$("$wine" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninst
 echo "$entry" > "$shots/wine-uninstall-entry.txt"
 value() { awk -v k="$1" '$1 == k { $1 = ""; $2 = ""; sub(/^ +/, ""); print }' <<<"$entry"; }
 [ "$(value Publisher)" = "ProtoVartijos komanda" ] || fail "uninstall entry Publisher: $entry"
-[ "$(value InstallDate)" = "$(date +%Y%m%d)" ] || fail "uninstall entry InstallDate: $entry"
+installed=$(value InstallDate)
+[ "$installed" = "$day_before" ] || [ "$installed" = "$(date +%Y%m%d)" ] || fail "uninstall entry InstallDate: $entry"
 size=$(value EstimatedSize)
 [[ "$size" =~ ^0x[0-9a-f]+$ ]] && (( size > 1024 )) || fail "uninstall entry EstimatedSize (KiB): $entry"
 [[ "$(value HelpLink)" =~ ^https?://. ]] || fail "uninstall entry HelpLink: $entry"
