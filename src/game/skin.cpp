@@ -46,7 +46,7 @@ BitmapPtr loadSkinFile(const std::string& path) {
   const std::string bytes = core::readWholeFile(path);
   std::string why;
   auto bmp = core::decodeBmpFile(bytes, &why);
-  if (!bmp) throw core::FileError(core::cp("Pažeistas aplinkos paveikslėlis: ") + path + " (" + why + ")", path);
+  if (!bmp) throw core::FileError(core::cp("Pažeistas aplinkos paveikslėlis: ") + core::pathForMessage(path) + " (" + why + ")", path);
   return std::make_shared<const core::Bitmap>(std::move(*bmp));
 }
 

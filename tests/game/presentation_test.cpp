@@ -1,5 +1,6 @@
 // The look: the splash and the curtain's fades, skins, the see-through colour and the exit dialog.
 #include "core/cp1257.h"
+#include "core/files.h"
 #include "fixture.h"
 #include "game/dialogs.h"
 #include "game/exit_dialog.h"
@@ -146,6 +147,30 @@ TEST_F(GameTest, SkinNameThatIsNoFolderFallsBackToTheDefault) {
   ASSERT_TRUE(startGame());
   EXPECT_EQ(game->cfg.SkinName, "ProtoVartija");
   EXPECT_NE(f().Logo.picture, nullptr);
+}
+
+// A damaged picture of a file skin is named as the player's system writes the path, in the
+// messages' code page, whatever letters the game folder's name has.
+TEST_F(GameTest, DamagedSkinPictureIsNamedAsTheSystemWritesIt) {
+  const fs::path outer = dir;
+  struct Restore {
+    fs::path& dir;
+    fs::path outer;
+    ~Restore() { dir = outer; }  // the fixture removes the outer folder
+  } restore{dir, outer};
+  dir = outer / "Žaidėjo aplankas";
+  fs::create_directories(dir);
+  makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=Gintaras\r\nalphablend=0\r\n"});
+  fs::create_directories(dir / "skins");
+  fs::copy(fs::path(PV_BUILD_DIR) / "game" / "skins" / "Gintaras", dir / "skins" / "Gintaras",
+           fs::copy_options::recursive);
+  writeFile(dir / "skins" / "Gintaras" / "logo.bmp", "BM sugadintas");
+  startGame();
+  const std::string shown = core::pathForMessage((dir / "skins" / "Gintaras" / "logo.bmp").string());
+  ASSERT_NE(shown.find(core::cp("Žaidėjo aplankas")), std::string::npos);
+  std::string all;
+  for (const std::string& m : messages) all += m + "\n";
+  EXPECT_NE(all.find(core::cp("Pažeistas aplinkos paveikslėlis: ") + shown), std::string::npos) << core::toUtf8(all);
 }
 
 TEST_F(GameTest, MissingSkinLibraryEndsTheProgram) {
