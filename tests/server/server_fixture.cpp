@@ -115,7 +115,9 @@ void ServerTest::TearDown() {
     runner.join();
     srv.reset();
   }
+  store = nullptr;
   if (log) std::fclose(log);
+  log = nullptr;
   StoreTest::TearDown();
 }
 
