@@ -144,7 +144,7 @@ struct ResultsServer::Impl {
   // Runs work on the database pool; a full queue or an overrun deadline answers 503.
   void onDatabase(const ReplyPtr& reply, bool storing, bool head, std::optional<NewResult> result,
                   std::function<HttpResponse(const AddOutcome*)> work);
-  void send(const ReplyPtr& reply, HttpResponse r, bool head = false);
+  bool send(const ReplyPtr& reply, HttpResponse r, bool head = false);
   void logAnswer(const HttpRequest* req, const std::string& peer, const HttpResponse& r, std::chrono::microseconds took);
   std::int64_t now() const;
   std::string clientOf(const HttpRequest& req) const {
@@ -202,13 +202,13 @@ std::int64_t ResultsServer::Impl::now() const {
       .count();
 }
 
-void ResultsServer::Impl::send(const ReplyPtr& reply, HttpResponse r, bool head) {
+bool ResultsServer::Impl::send(const ReplyPtr& reply, HttpResponse r, bool head) {
   // No page of ours runs a script; the policy makes sure none injected could.
   r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
   r.headers.emplace_back("X-Content-Type-Options", "nosniff");
   r.headers.emplace_back("Referrer-Policy", "no-referrer");
   r.headOnly = head;
-  reply->send(std::move(r));
+  return reply->send(std::move(r));
 }
 
 void ResultsServer::Impl::handle(HttpRequest req, ReplyPtr reply) {
@@ -217,12 +217,12 @@ void ResultsServer::Impl::handle(HttpRequest req, ReplyPtr reply) {
     HttpResponse r = message(405, "Neleistinas veiksmas", "Šis serveris tik rodo puslapius (GET).");
     r.headers.emplace_back("Allow", "GET, HEAD");
     r.close = req.hasBody;
-    return send(reply, std::move(r));
+    return void(send(reply, std::move(r)));
   }
   if (req.target.size() > kMaxTargetBytes) {
     HttpResponse r = errorPage(414);
     r.logFields = event("too_long");
-    return send(reply, std::move(r), head);
+    return void(send(reply, std::move(r), head));
   }
   const std::string_view path = pathOf(req.target);
   if (path == "/top.php") return table(req, head, reply);
@@ -230,7 +230,7 @@ void ResultsServer::Impl::handle(HttpRequest req, ReplyPtr reply) {
   if (options.fixedPage && path == "/fixed") {
     HttpResponse r = page(200, fixedPage);
     r.logFields = event("fixed");
-    return send(reply, std::move(r), head);
+    return void(send(reply, std::move(r), head));
   }
   send(reply, errorPage(404), head);
 }
@@ -238,9 +238,7 @@ void ResultsServer::Impl::handle(HttpRequest req, ReplyPtr reply) {
 void ResultsServer::Impl::onDatabase(const ReplyPtr& reply, bool storing, bool head, std::optional<NewResult> result,
                                      std::function<HttpResponse(const AddOutcome*)> work) {
   auto fail = [this, reply, storing, head](const std::string& why) {
-    HttpResponse r = unavailable(storing);
-    r.headOnly = head;
-    if (reply->send(std::move(r))) {
+    if (send(reply, unavailable(storing), head)) {
       metrics.unavailable();
       std::fprintf(stderr, "protovartija-server: %s\n", why.c_str());
     }
@@ -276,7 +274,7 @@ void ResultsServer::Impl::table(const HttpRequest& req, bool head, const ReplyPt
   if (auto* bad = std::get_if<BadRequest>(&parsed)) {
     HttpResponse r = message(400, "Neteisinga užklausa", bad->messageUtf8);
     r.logFields = event("bad_query");
-    return send(reply, std::move(r), head);
+    return void(send(reply, std::move(r), head));
   }
   const TableRequest tr = std::get<TableRequest>(parsed);
   if (tr.pl) {
@@ -284,7 +282,7 @@ void ResultsServer::Impl::table(const HttpRequest& req, bool head, const ReplyPt
     if (auto* bad = std::get_if<BadRequest>(&decoded)) {
       HttpResponse r = message(400, "Neteisingas rezultatas", bad->messageUtf8 + " Rezultatas neįrašytas.");
       r.logFields = event("bad_token");
-      return send(reply, std::move(r), head);
+      return void(send(reply, std::move(r), head));
     }
     // HEAD asks what GET would answer but must change nothing: it gets the table as it stands.
     if (!head) return storeResult(req, std::get<DecodedResult>(decoded), reply);
@@ -316,7 +314,7 @@ void ResultsServer::Impl::storeResult(const HttpRequest& req, const DecodedResul
                              "bandykite dar kartą. Rezultatas neįrašytas.");
     r.headers.emplace_back("Retry-After", "60");
     r.logFields = event("rate_limited");
-    return send(reply, std::move(r));
+    return void(send(reply, std::move(r)));
   }
   // The answer is made only after the result is committed: 200 means it is kept.
   onDatabase(reply, true, false, NewResult{d.entryUtf8, d.score, d.nameUtf8, now()}, [this](const AddOutcome* out) {

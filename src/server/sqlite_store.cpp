@@ -67,15 +67,17 @@ void migrateFrom1(SqliteDb& db) {
 class SqliteStore final : public ResultStore {
  public:
   SqliteStore(std::string path, const StoreOptions& o) : path_(std::move(path)), db_(path_, o.deadlineMs) {
+    // A server that cannot store results must not look healthy; it says so and does not start.
+    if (sqlite3_db_readonly(db_.get(), "main") == 1)
+      throw StoreUnavailable("sqlite: " + path_ + " is read-only; the server must be able to write results to it");
     db_.exec("PRAGMA locking_mode=EXCLUSIVE");  // before the first access: no -shm, ever
     try {
       db_.exec("PRAGMA journal_mode=WAL");
     } catch (const StoreUnavailable&) {
       if (db_.lastError() == SQLITE_BUSY || db_.lastError() == SQLITE_LOCKED) throw owned();
-      if (db_.lastError() != SQLITE_READONLY) throw;
+      throw;
     }
     db_.exec("PRAGMA synchronous=FULL");  // a result counts as stored only once it is on disk
-    readOnly_ = sqlite3_db_readonly(db_.get(), "main") == 1;
     migrate();
     loadCounts();
     fileId_ = idOf(path_);
@@ -186,16 +188,11 @@ class SqliteStore final : public ResultStore {
   // Writes go only to the file that was opened: a file deleted, moved or replaced under the
   // server would take every later result with it.
   void writable() {
-    if (readOnly_) throw StoreUnavailable("sqlite: " + path_ + " is read-only");
     if (idOf(path_) != fileId_ || (walId_ && idOf(path_ + "-wal") != walId_))
       throw StoreUnavailable("sqlite: " + path_ + " was deleted or replaced while the server used it");
   }
 
   void migrate() {
-    if (readOnly_) {
-      checkVersion();
-      return;
-    }
     try {
       db_.exec("BEGIN IMMEDIATE");  // in exclusive mode this lock is kept: the file is ours from here on
     } catch (const StoreUnavailable&) {
@@ -302,7 +299,6 @@ class SqliteStore final : public ResultStore {
   std::string path_;
   SqliteDb db_;
   std::mutex mutex_;
-  bool readOnly_ = false;
   ScoreCounts counts_;
   std::optional<FileId> fileId_, walId_;
   std::int64_t lastWriteMs_ = -kWriteCheckMs;
