@@ -10,6 +10,7 @@
 #include "server/db_pool.h"
 #include "server/metrics.h"
 #include "server/page.h"
+#include "server/page_cache.h"
 #include "server/result_request.h"
 
 namespace server {
@@ -161,6 +162,7 @@ struct ResultsServer::Impl {
   std::unique_ptr<HttpFront> front, metricsFront;
   std::mutex logMutex;
   std::string fixedPage;
+  PageCache pages;
   int metricsPort = -1;
   std::once_flag stopped;
 };
@@ -287,19 +289,30 @@ void ResultsServer::Impl::table(const HttpRequest& req, bool head, const ReplyPt
     // HEAD asks what GET would answer but must change nothing: it gets the table as it stands.
     if (!head) return storeResult(req, std::get<DecodedResult>(decoded), reply);
   }
-  onDatabase(reply, false, head, std::nullopt, [this, tr](const AddOutcome*) {
+  const std::int64_t pageNumber = tr.pl ? 1 : tr.page;
+  const std::optional<std::uint64_t> version = store->version();
+  if (version && !tr.name) {
+    if (auto cached = pages.find(pageNumber, *version)) {
+      HttpResponse r = page(200, *cached);
+      r.headers.emplace_back("Cache-Control", tr.pl ? "no-store" : "no-cache");
+      r.logFields = event("table");
+      return void(send(reply, std::move(r), head));
+    }
+  }
+  onDatabase(reply, false, head, std::nullopt, [this, tr, pageNumber, version](const AddOutcome*) {
     HttpResponse r;
     if (tr.name) {
       r = page(200, RenderSearch(*tr.name, store->byName(*tr.name, kRowsPerPage)));
       r.logFields = event("search");
     } else {
-      const TablePage t = readPage(tr.pl ? 1 : tr.page);
+      const TablePage t = readPage(pageNumber);
       if (t.page > t.pages) {
         r = message(400, "Neteisinga užklausa", "Tokio puslapio nėra: lentelėje yra " + std::to_string(t.pages) + " puslapių.");
         r.logFields = event("bad_query");
       } else {
         r = page(200, RenderTable(t));
         r.logFields = event("table");
+        if (version) pages.put(pageNumber, *version, r.body);
       }
     }
     r.headers.emplace_back("Cache-Control", tr.pl ? "no-store" : "no-cache");

@@ -6,6 +6,7 @@
 // path still names the file it opened.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -99,6 +100,7 @@ class SqliteStore final : public ResultStore {
       throw;
     }
     pending.forEach([this](std::int32_t score, std::int64_t n) { counts_.add(score, n); });
+    if (pending.total() > 0) ++version_;
     lastWriteMs_ = steadyMs();
     return outs;
   }
@@ -177,6 +179,7 @@ class SqliteStore final : public ResultStore {
   }
 
   int concurrency() const override { return 1; }
+  std::optional<std::uint64_t> version() const override { return version_.load(); }
 
  private:
   StoreUnavailable owned() const {
@@ -293,6 +296,7 @@ class SqliteStore final : public ResultStore {
       throw;
     }
     counts_.add(r.score, -1);
+    ++version_;
     return r;
   }
 
@@ -302,6 +306,7 @@ class SqliteStore final : public ResultStore {
   ScoreCounts counts_;
   std::optional<FileId> fileId_, walId_;
   std::int64_t lastWriteMs_ = -kWriteCheckMs;
+  std::atomic<std::uint64_t> version_{0};
 };
 
 }  // namespace

@@ -19,7 +19,9 @@ namespace {
 
 using HttpTest = servertest::ServerTest;
 using servertest::Has;
+using servertest::Answer;
 using servertest::RawConnection;
+using servertest::StoreTarget;
 
 bool has(const std::string& body, const std::string& part) { return Has(body, part); }
 
@@ -189,6 +191,28 @@ TEST_F(HttpTest, ADatabaseThatIsGoneGives503AndTheServerRecovers) {
   EXPECT_EQ(get("/health").status, 200);
   EXPECT_EQ(get("/top.php?pl=" + Encoded("0144Ona") + "&n=3").status, 200);
   EXPECT_EQ(storedCount(), 1);
+}
+
+TEST_F(HttpTest, ATablePageIsShownAgainOnlyWhileTheTableIsUnchanged) {
+  if (servertest::UsingPostgres()) GTEST_SKIP() << "PostgreSQL is shared: its pages are read every time";
+  start();
+  store->forwardVersion = true;
+  get(StoreTarget("0144Ona"));
+  EXPECT_TRUE(has(get("/top.php").body, ">Ona<"));
+  store->down = true;  // the page read just now is shown without asking the database...
+  EXPECT_EQ(get("/top.php").status, 200);
+  EXPECT_EQ(get("/top.php?vardas=Ona").status, 503);  // ...a search is not kept
+  store->down = false;
+  store->inner->add(NewResult{"0155Jonas", 54321, "Jonas", 5});  // ...until the table changes
+  store->down = true;
+  EXPECT_EQ(get("/top.php").status, 503);
+  store->down = false;
+  const Answer after = get("/top.php");
+  EXPECT_TRUE(has(after.body, "<td class=\"n\">1.</td><td>Jonas</td>"));
+  EXPECT_TRUE(has(after.body, "<td class=\"n\">2.</td><td>Ona</td>"));
+  // Removing a result is a change too.
+  store->inner->removeAt(1);
+  EXPECT_FALSE(has(get("/top.php").body, ">Jonas<"));
 }
 
 TEST_F(HttpTest, TheAccessLogHasOneJsonLinePerRequestAndNoToken) {

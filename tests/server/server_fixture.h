@@ -48,7 +48,9 @@ class ControlledStore : public server::ResultStore {
   std::optional<server::StoredResult> removeEntry(const std::string& e) override;
   void ping() override;
   int concurrency() const override { return inner->concurrency(); }
-  std::atomic<bool> down{false}, hang{false};
+  // No cached pages unless asked for: a switched-off or hanging store must be asked every time.
+  std::optional<std::uint64_t> version() const override { return forwardVersion ? inner->version() : std::nullopt; }
+  std::atomic<bool> down{false}, hang{false}, forwardVersion{false};
   std::unique_ptr<server::ResultStore> inner;
 
  private:
