@@ -338,13 +338,8 @@ void HttpFront::close() {
   {
     std::lock_guard lock(impl->mutex);
     impl->closed = true;
-    for (Session* s : impl->sessions) {
-      // A session being destroyed right now is skipped: it closes itself.
-      try {
-        open.push_back(s->shared_from_this());
-      } catch (const std::bad_weak_ptr&) {
-      }
-    }
+    for (Session* s : impl->sessions)  // one being destroyed right now closes itself
+      if (auto alive = s->weak_from_this().lock()) open.push_back(std::move(alive));
   }
   net::post(impl->io, [impl] {
     beast::error_code ec;

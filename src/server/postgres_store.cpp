@@ -64,20 +64,31 @@ BEGIN
 END $$)";
 
 // The page's first score and offset come from the running sum of the counts; the rows are read
-// by key from there. Always one row: the total, and the page's rows when there are any.
-constexpr const char* kPage = R"(
-WITH c AS (SELECT score, n, SUM(n) OVER (ORDER BY score DESC) - n AS above FROM score_counts),
-     s AS (SELECT score, $1::bigint - above AS before FROM c WHERE above <= $1::bigint AND above + n > $1::bigint)
-SELECT t.total, x.id, x.score, x.name, x.at_ms
-FROM (SELECT COALESCE(SUM(n), 0) AS total FROM score_counts) t
-LEFT JOIN LATERAL (
-  (SELECT r.id, r.score, r.name, r.at_ms, r.seq FROM results r, s
-    WHERE r.score = s.score AND r.seq > s.before ORDER BY r.seq LIMIT $2)
-  UNION ALL
-  (SELECT r.id, r.score, r.name, r.at_ms, r.seq FROM results r, s
-    WHERE r.score < s.score ORDER BY r.score DESC, r.seq LIMIT $2)
-) x ON true
-ORDER BY x.score DESC, x.seq LIMIT GREATEST($2, 1))";
+// by key from there, each query with plain values so that it keeps to the index. A stable
+// function reads all of it in one snapshot. Always at least one row: the total, and the page's
+// rows when there are any.
+constexpr const char* kPageFunction = R"(
+CREATE OR REPLACE FUNCTION pv_page(p_offset bigint, p_limit integer)
+RETURNS TABLE(r_total bigint, r_id bigint, r_score integer, r_name text, r_at bigint)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v_total bigint; v_score integer; v_before bigint; v_got bigint;
+BEGIN
+  SELECT COALESCE(SUM(n), 0) INTO v_total FROM score_counts;
+  SELECT c.score, p_offset - c.above INTO v_score, v_before
+    FROM (SELECT score, n, SUM(n) OVER (ORDER BY score DESC) - n AS above FROM score_counts) c
+    WHERE c.above <= p_offset AND c.above + c.n > p_offset;
+  IF v_score IS NULL OR p_limit <= 0 THEN
+    RETURN QUERY SELECT v_total, NULL::bigint, NULL::integer, NULL::text, NULL::bigint;
+    RETURN;
+  END IF;
+  RETURN QUERY SELECT v_total, r.id, r.score, r.name, r.at_ms FROM results r
+    WHERE r.score = v_score AND r.seq > v_before ORDER BY r.score DESC, r.seq LIMIT p_limit;
+  GET DIAGNOSTICS v_got = ROW_COUNT;
+  IF v_got < p_limit THEN
+    RETURN QUERY SELECT v_total, r.id, r.score, r.name, r.at_ms FROM results r
+      WHERE r.score < v_score ORDER BY r.score DESC, r.seq LIMIT p_limit - v_got;
+  END IF;
+END $$)";
 
 void migrate(pqxx::connection& c) {
   pqxx::work w(c);
@@ -103,6 +114,7 @@ void migrate(pqxx::connection& c) {
     w.exec("CREATE INDEX IF NOT EXISTS results_name ON results(name)");
     w.exec(kAddFunction);
     w.exec(kRemoveFunction);
+    w.exec(kPageFunction);
     w.exec("DELETE FROM pv_schema");
     w.exec("INSERT INTO pv_schema(version) VALUES (" + std::to_string(kSchemaVersion) + ")");
   }
@@ -122,7 +134,7 @@ class PgConn {
     pqxx::nontransaction(c_).exec("SET statement_timeout = " + std::to_string(deadlineMs) +
                                   "; SET lock_timeout = " + std::to_string(deadlineMs));
     c_.prepare("add", "SELECT r_id, r_score, r_name, r_at, r_added, r_place FROM pv_add($1, $2, $3, $4)");
-    c_.prepare("page", kPage);
+    c_.prepare("page", "SELECT r_total, r_id, r_score, r_name, r_at FROM pv_page($1, $2)");
     c_.prepare("by_name",
                "SELECT r.id, r.score, r.name, r.at_ms, r.seq + (SELECT COALESCE(SUM(n), 0) FROM score_counts c"
                " WHERE c.score > r.score) FROM results r WHERE r.name = $1 ORDER BY r.score DESC, r.seq LIMIT $2");

@@ -101,6 +101,7 @@ class SqliteStore final : public ResultStore {
     }
     pending.forEach([this](std::int32_t score, std::int64_t n) { counts_.add(score, n); });
     if (pending.total() > 0) ++version_;
+    if (!walId_) walId_ = idOf(path_ + "-wal");  // the log appears with the first write
     lastWriteMs_ = steadyMs();
     return outs;
   }

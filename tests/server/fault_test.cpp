@@ -228,6 +228,7 @@ TEST_F(FaultTest, ALockedDatabaseIsRefusedOrTimedOutNotWaitedFor) {
   }
   // PostgreSQL: another session locks the table; the server's statements give up at the deadline.
   startWithDeadline();
+  ASSERT_EQ(get(StoreTarget("0155Rita")).status, 200);  // so that the page has rows to read
   pqxx::connection admin(database);
   pqxx::work lock(admin);
   lock.exec("LOCK TABLE results IN ACCESS EXCLUSIVE MODE");
@@ -239,7 +240,7 @@ TEST_F(FaultTest, ALockedDatabaseIsRefusedOrTimedOutNotWaitedFor) {
   EXPECT_EQ(get("/fixed").status, 200);
   lock.abort();
   EXPECT_EQ(get(StoreTarget("0144Ona")).status, 200);
-  EXPECT_EQ(countAfterRestart(), 1);
+  EXPECT_EQ(countAfterRestart(), 2);
 }
 
 // The PostgreSQL cluster of this test run: its postmaster and every process it started.
@@ -247,9 +248,22 @@ std::vector<pid_t> clusterProcesses() {
   std::vector<pid_t> pids;
   const char* p = std::getenv("PV_TEST_PG_PID");
   if (!p || !*p) return pids;
-  pids.push_back(static_cast<pid_t>(std::atoi(p)));
-  std::ifstream children("/proc/" + std::string(p) + "/task/" + p + "/children");
-  for (pid_t c; children >> c;) pids.push_back(c);
+  const pid_t postmaster = static_cast<pid_t>(std::atoi(p));
+  pids.push_back(postmaster);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid ...: the name may hold spaces, so read from its closing bracket.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    if (rest >> state >> ppid && ppid == postmaster) pids.push_back(static_cast<pid_t>(std::stoi(name)));
+  }
   return pids;
 }
 
