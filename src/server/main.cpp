@@ -85,15 +85,17 @@ int removeResult(const std::string& database, const server::StoreOptions& so, st
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Settings {
   server::ServerOptions opts;
   server::StoreOptions storeOpts;
   std::string database = "sqlite:protovartija-results.db";
   std::string accessLog = "-";
   std::string removeLine;
   std::int64_t removePlace = 0;
+};
+
+// -1: go on; otherwise the exit status (0 after --help, 2 after a bad option).
+int parseArgs(int argc, char** argv, Settings& s) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&](std::string& out) {
@@ -107,47 +109,61 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (arg == "--listen") {
-      if (!value(v) || !parseListen(v, opts.host, opts.port)) return usageError("--listen needs HOST:PORT");
+      if (!value(v) || !parseListen(v, s.opts.host, s.opts.port)) return usageError("--listen needs HOST:PORT");
     } else if (arg == "--database") {
-      if (!value(database)) return usageError("--database needs a value");
+      if (!value(s.database)) return usageError("--database needs a value");
     } else if (arg == "--threads") {
-      if (!value(v) || !parseInt(v, 1, 256, opts.threads)) return usageError("--threads needs 1..256");
+      if (!value(v) || !parseInt(v, 1, 256, s.opts.threads)) return usageError("--threads needs 1..256");
     } else if (arg == "--store-limit") {
-      if (!value(v) || !parseInt(v, 0, 1000000, opts.storesPerMinute)) return usageError("--store-limit needs 0..1000000");
+      if (!value(v) || !parseInt(v, 0, 1000000, s.opts.storesPerMinute)) return usageError("--store-limit needs 0..1000000");
     } else if (arg == "--access-log") {
-      if (!value(accessLog)) return usageError("--access-log needs a value");
+      if (!value(s.accessLog)) return usageError("--access-log needs a value");
     } else if (arg == "--db-deadline") {
-      if (!value(v) || !parseInt(v, 100, 600000, storeOpts.deadlineMs)) return usageError("--db-deadline needs 100..600000");
-      opts.dbDeadline = std::chrono::milliseconds(storeOpts.deadlineMs);
+      if (!value(v) || !parseInt(v, 100, 600000, s.storeOpts.deadlineMs)) return usageError("--db-deadline needs 100..600000");
+      s.opts.dbDeadline = std::chrono::milliseconds(s.storeOpts.deadlineMs);
     } else if (arg == "--db-connections") {
-      if (!value(v) || !parseInt(v, 1, 1000, storeOpts.connections)) return usageError("--db-connections needs 1..1000");
+      if (!value(v) || !parseInt(v, 1, 1000, s.storeOpts.connections)) return usageError("--db-connections needs 1..1000");
     } else if (arg == "--db-queue") {
       if (!value(v) || !parseInt(v, 1, 1000000, n)) return usageError("--db-queue needs 1..1000000");
-      opts.dbQueue = static_cast<std::size_t>(n);
+      s.opts.dbQueue = static_cast<std::size_t>(n);
     } else if (arg == "--max-connections") {
       if (!value(v) || !parseInt(v, 1, 1000000, n)) return usageError("--max-connections needs 1..1000000");
-      opts.limits.maxConnections = static_cast<std::size_t>(n);
+      s.opts.limits.maxConnections = static_cast<std::size_t>(n);
     } else if (arg == "--max-per-address") {
       if (!value(v) || !parseInt(v, 1, 1000000, n)) return usageError("--max-per-address needs 1..1000000");
-      opts.limits.maxPerAddress = static_cast<std::size_t>(n);
+      s.opts.limits.maxPerAddress = static_cast<std::size_t>(n);
     } else if (arg == "--trusted-proxy") {
       if (!value(v)) return usageError("--trusted-proxy needs ADDRESS/BITS or an empty value");
-      if (!v.empty() && !(opts.trustedProxy = server::AddressRange::Parse(v)))
+      if (!v.empty() && !(s.opts.trustedProxy = server::AddressRange::Parse(v)))
         return usageError("--trusted-proxy needs ADDRESS/BITS, as 127.0.0.1/32 or ::1/128");
     } else if (arg == "--metrics-listen") {
-      if (!value(v) || !parseListen(v, opts.metricsHost, opts.metricsPort)) return usageError("--metrics-listen needs HOST:PORT");
+      if (!value(v) || !parseListen(v, s.opts.metricsHost, s.opts.metricsPort)) return usageError("--metrics-listen needs HOST:PORT");
     } else if (arg == "--fixed-page") {
-      opts.fixedPage = true;
+      s.opts.fixedPage = true;
     } else if (arg == "--remove-place") {
       int place = 0;
       if (!value(v) || !parseInt(v, 1, 2000000000, place)) return usageError("--remove-place needs a place, 1 or more");
-      removePlace = place;
+      s.removePlace = place;
     } else if (arg == "--remove-line") {
-      if (!value(removeLine) || removeLine.size() < 4) return usageError("--remove-line needs an entry line");
+      if (!value(s.removeLine) || s.removeLine.size() < 4) return usageError("--remove-line needs an entry line");
     } else {
       return usageError("unknown option " + arg);
     }
   }
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Settings settings;
+  if (const int rc = parseArgs(argc, argv, settings); rc >= 0) return rc;
+  server::ServerOptions& opts = settings.opts;
+  const server::StoreOptions& storeOpts = settings.storeOpts;
+  const std::string& database = settings.database;
+  const std::string& accessLog = settings.accessLog;
+  const std::string& removeLine = settings.removeLine;
+  const std::int64_t removePlace = settings.removePlace;
   if (removePlace > 0 || !removeLine.empty()) return removeResult(database, storeOpts, removePlace, removeLine);
   raiseDescriptorLimit(opts.limits.maxConnections);
   // Signals are taken by one thread with sigwait, so that stopping is ordinary code and not a
