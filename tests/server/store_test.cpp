@@ -186,6 +186,41 @@ TEST_F(StoreTest, ALostDatabaseIsUnavailableAndRecovers) {
   EXPECT_EQ(store->count(), 2);
 }
 
+// A table kept by the previous server (ties by time, no sequences) keeps every result and its
+// order, and goes on from there.
+TEST_F(StoreTest, ATableOfThePreviousSchemaIsCarriedOver) {
+  const std::vector<std::string> v1 = {
+      "CREATE TABLE pv_schema(version INTEGER NOT NULL)", "INSERT INTO pv_schema(version) VALUES (1)",
+      std::string("CREATE TABLE results(id ") + (UsingPostgres() ? "bigserial" : "INTEGER") +
+          " PRIMARY KEY, entry TEXT NOT NULL UNIQUE, score INTEGER NOT NULL, name TEXT NOT NULL, at_ms BIGINT NOT NULL)",
+      "CREATE TABLE score_counts(score INTEGER PRIMARY KEY, n BIGINT NOT NULL)",
+      "INSERT INTO results(id, entry, score, name, at_ms) VALUES (1, '0144Jonas', 4321, 'Jonas', 300),"
+      " (2, '0144Ona', 4321, 'Ona', 100), (3, '0155Rita', 54321, 'Rita', 200), (4, '0144Ada', 4321, 'Ada', 300)",
+      "INSERT INTO score_counts VALUES (4321, 3), (54321, 1)"};
+  if (UsingPostgres()) {
+    pqxx::connection c(database);
+    pqxx::work w(c);
+    for (const auto& sql : v1) w.exec(sql);
+    w.exec("SELECT setval(pg_get_serial_sequence('results', 'id'), 4)");
+    w.commit();
+  } else {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(database.substr(7).c_str(), &db), SQLITE_OK);
+    for (const auto& sql : v1) ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  }
+  auto store = open();
+  std::vector<std::string> names;
+  for (const auto& r : store->page(0, 10).rows) names.push_back(r.nameUtf8);
+  EXPECT_EQ(names, (std::vector<std::string>{"Rita", "Ona", "Jonas", "Ada"}));
+  EXPECT_EQ(store->count(), 4);
+  EXPECT_EQ(store->add(result("0144Ona", 4321, 900)).place, 2);
+  const AddOutcome fresh = store->add(result("0144Eglė", 4321, 1000));
+  EXPECT_TRUE(fresh.added);
+  EXPECT_EQ(fresh.place, 5);
+  EXPECT_GT(fresh.result.id, 4);
+}
+
 TEST(OpenStore, RejectsUnknownForms) {
   EXPECT_THROW(OpenStore("mysql://x"), std::invalid_argument);
   EXPECT_THROW(OpenStore("sqlite:"), std::invalid_argument);
