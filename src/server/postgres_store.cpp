@@ -121,11 +121,13 @@ void migrate(pqxx::connection& c) {
   w.commit();
 }
 
-// The operator's address, with a connection deadline and keep-alive probes added.
+// The operator's address, with a connection deadline, keep-alive probes and a limit on how
+// long sent data may go unacknowledged (a database host that vanished from the network).
 std::string withTimeouts(const std::string& uri, int deadlineMs) {
   const int seconds = std::max(2, (deadlineMs + 999) / 1000);  // libpq's least useful value
   return uri + (uri.find('?') == std::string::npos ? "?" : "&") + "connect_timeout=" + std::to_string(seconds) +
-         "&keepalives_idle=5&keepalives_interval=2&keepalives_count=3";
+         "&keepalives_idle=5&keepalives_interval=2&keepalives_count=3&tcp_user_timeout=" +
+         std::to_string(std::max(1000, deadlineMs));
 }
 
 class PgConn {
