@@ -35,4 +35,7 @@ if ! "${as_pg[@]}" "$bin/pg_ctl" -D "$work/data" -l "$work/server.log" -w -t 30 
 fi
 cd - >/dev/null
 export PV_TEST_DATABASE="postgresql://pv@127.0.0.1:$port/postgres"
+# The postmaster, for tests that stop this cluster (and only this one) by its id.
+PV_TEST_PG_PID=$(head -1 "$work/data/postmaster.pid")
+export PV_TEST_PG_PID
 "$@"
