@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <map>
 #include <pqxx/pqxx>
 #include <string>
 #include <tuple>
@@ -18,6 +19,7 @@ struct Row {
   std::string entry, name;
   std::int32_t score;
   std::int64_t atMs;
+  std::int64_t seq;  // arrival order within the score
 };
 
 // Every packed score of the first ten cycles, spread over the rows.
@@ -30,10 +32,11 @@ std::vector<std::pair<std::string, std::int32_t>> scores() {
   return out;
 }
 
-Row rowFor(std::int64_t i, const std::vector<std::pair<std::string, std::int32_t>>& s) {
+Row rowFor(std::int64_t i, const std::vector<std::pair<std::string, std::int32_t>>& s,
+           std::map<std::int32_t, std::int64_t>& seqs) {
   const auto& [packed, score] = s[static_cast<std::size_t>(i * 7919 % static_cast<std::int64_t>(s.size()))];
   std::string name = "Žaidėjas" + std::to_string(i);
-  return Row{packed + name, name, score, 1'700'000'000'000 + i * 1000};
+  return Row{packed + name, name, score, 1'700'000'000'000 + i * 1000, ++seqs[score]};
 }
 
 }  // namespace
@@ -45,21 +48,23 @@ int main(int argc, char** argv) {
   }
   const std::string db = argv[1];
   const std::int64_t n = std::stoll(argv[2]);
-  server::OpenStore(db);  // the schema
+  server::OpenStore(db);  // the schema (and, for SQLite, closed again: the file is free)
   const auto s = scores();
+  std::map<std::int32_t, std::int64_t> seqs;
   if (db.rfind("sqlite:", 0) == 0) {
     sqlite3* h = nullptr;
     if (sqlite3_open(db.substr(7).c_str(), &h) != SQLITE_OK) return 1;
     sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(h, "INSERT INTO results(entry, score, name, at_ms) VALUES (?, ?, ?, ?)", -1, &st, nullptr);
+    sqlite3_prepare_v2(h, "INSERT INTO results(entry, score, name, at_ms, seq) VALUES (?, ?, ?, ?, ?)", -1, &st, nullptr);
     for (std::int64_t i = 0; i < n; ++i) {
-      const Row r = rowFor(i, s);
+      const Row r = rowFor(i, s, seqs);
       sqlite3_reset(st);
       sqlite3_bind_text(st, 1, r.entry.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int(st, 2, r.score);
       sqlite3_bind_text(st, 3, r.name.c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_int64(st, 4, r.atMs);
+      sqlite3_bind_int64(st, 5, r.seq);
       if (sqlite3_step(st) != SQLITE_DONE) {
         std::fprintf(stderr, "%s\n", sqlite3_errmsg(h));
         return 1;
@@ -73,10 +78,10 @@ int main(int argc, char** argv) {
     pqxx::connection c(db);
     pqxx::work w(c);
     {
-      pqxx::stream_to out(w, "results", std::vector<std::string>{"entry", "score", "name", "at_ms"});
+      pqxx::stream_to out(w, "results", std::vector<std::string>{"entry", "score", "name", "at_ms", "seq"});
       for (std::int64_t i = 0; i < n; ++i) {
-        const Row r = rowFor(i, s);
-        out << std::make_tuple(r.entry, r.score, r.name, r.atMs);
+        const Row r = rowFor(i, s, seqs);
+        out << std::make_tuple(r.entry, r.score, r.name, r.atMs, r.seq);
       }
       out.complete();
     }

@@ -36,6 +36,7 @@ class HeadlessGame {
   bool start();
   void setFolder(std::string dir) { dir_ = std::move(dir); }
   std::uint32_t seed;
+  std::string programDir;  // the program file's folder; empty: the game folder itself
 
   ui::App& app() { return *app_; }
   game::Game& game() { return *game_; }

@@ -8,8 +8,11 @@ pkgs=(build-essential cmake ccache pkg-config
       xvfb xauth xdotool imagemagick x11-apps xcompmgr
       fonts-wine binutils-mingw-w64-x86-64
       clang libclang-rt-14-dev
-      libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql curl chromium wrk)
+      libsqlite3-dev libpqxx-dev postgresql curl chromium wrk
+      libboost1.81-dev)
 missing=()
+# The Debian packages and their tests (scripts/build-packages.sh, tests/packages/).
+pkgs+=(debhelper dpkg-dev lintian appstream systemd passwd)
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done

@@ -94,7 +94,7 @@ void ResultEntryWindow::zGeraiClick() {
     // A failure shows the error box; the window stays open.
     lines.loadFromFile(file, core::kBestTableRoom, core::kBestLineRoom);
     if (entryIndex_ < 0 || entryIndex_ >= lines.count())
-      throw core::FileError(core::cp("Pasikeitė geriausių rezultatų failas: ") + file, file);
+      throw core::FileError(core::cp("Pasikeitė geriausių rezultatų failas: ") + core::pathForMessage(file), file);
     lines.set(entryIndex_, line);
     lines.saveToFile(file);
     if (CheckBox1.checked) g.open(resultPage);

@@ -1,4 +1,7 @@
-#include <optional>
+// The PostgreSQL back-end, for several server processes sharing one table. The schema (tables
+// and the two functions that keep counts and sequences) is set up once per process; each
+// connection of the pool only prepares its statements. A store is one statement (one round
+// trip, its own transaction), a page is one statement.
 #include <pqxx/pqxx>
 
 #include "server/pool.h"
@@ -7,64 +10,144 @@
 namespace server {
 namespace {
 
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 // Several server processes may start at once against one database; the first migrates.
 constexpr std::int64_t kMigrationLock = 0x50563133;
 
-// One connection with its prepared statements; outside values only ever travel as parameters.
+constexpr const char* kTables =
+    "CREATE TABLE IF NOT EXISTS results("
+    " id bigserial PRIMARY KEY,"
+    " entry text NOT NULL UNIQUE,"
+    " score integer NOT NULL,"
+    " name text NOT NULL,"
+    " at_ms bigint NOT NULL,"
+    " seq bigint NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS score_counts(score integer PRIMARY KEY, n bigint NOT NULL)";
+
+// The next sequence of a score comes from its counter row, whose lock also orders concurrent
+// stores of that score; a concurrent store of the very same entry gives its number back.
+constexpr const char* kAddFunction = R"(
+CREATE OR REPLACE FUNCTION pv_add(p_entry text, p_score integer, p_name text, p_at bigint,
+  OUT r_id bigint, OUT r_score integer, OUT r_name text, OUT r_at bigint, OUT r_added boolean, OUT r_place bigint)
+LANGUAGE plpgsql AS $$
+DECLARE v_seq bigint;
+BEGIN
+  SELECT id, score, name, at_ms, seq INTO r_id, r_score, r_name, r_at, v_seq FROM results WHERE entry = p_entry;
+  r_added := NOT FOUND;
+  IF r_added THEN
+    INSERT INTO score_counts AS c(score, n) VALUES (p_score, 1)
+      ON CONFLICT (score) DO UPDATE SET n = c.n + 1 RETURNING c.n INTO v_seq;
+    INSERT INTO results(entry, score, name, at_ms, seq) VALUES (p_entry, p_score, p_name, p_at, v_seq)
+      ON CONFLICT (entry) DO NOTHING RETURNING id INTO r_id;
+    IF r_id IS NULL THEN
+      UPDATE score_counts SET n = n - 1 WHERE score = p_score;
+      SELECT id, score, name, at_ms, seq INTO r_id, r_score, r_name, r_at, v_seq FROM results WHERE entry = p_entry;
+      r_added := false;
+    ELSE
+      r_score := p_score; r_name := p_name; r_at := p_at;
+    END IF;
+  END IF;
+  SELECT COALESCE(SUM(n), 0) + v_seq INTO r_place FROM score_counts WHERE score > r_score;
+END $$)";
+
+constexpr const char* kRemoveFunction = R"(
+CREATE OR REPLACE FUNCTION pv_remove(p_id bigint, OUT r_id bigint, OUT r_score integer, OUT r_name text, OUT r_at bigint)
+LANGUAGE plpgsql AS $$
+DECLARE v_seq bigint;
+BEGIN
+  UPDATE score_counts SET n = n - 1 WHERE score = (SELECT score FROM results WHERE id = p_id);
+  DELETE FROM results WHERE id = p_id RETURNING id, score, name, at_ms, seq INTO r_id, r_score, r_name, r_at, v_seq;
+  IF FOUND THEN
+    UPDATE results SET seq = seq - 1 WHERE score = r_score AND seq > v_seq;
+    DELETE FROM score_counts WHERE score = r_score AND n <= 0;
+  END IF;
+END $$)";
+
+// The page's first score and offset come from the running sum of the counts; the rows are read
+// by key from there, each query with plain values so that it keeps to the index. A stable
+// function reads all of it in one snapshot. Always at least one row: the total, and the page's
+// rows when there are any.
+constexpr const char* kPageFunction = R"(
+CREATE OR REPLACE FUNCTION pv_page(p_offset bigint, p_limit integer)
+RETURNS TABLE(r_total bigint, r_id bigint, r_score integer, r_name text, r_at bigint)
+LANGUAGE plpgsql STABLE AS $$
+DECLARE v_total bigint; v_score integer; v_before bigint; v_got bigint;
+BEGIN
+  SELECT COALESCE(SUM(n), 0) INTO v_total FROM score_counts;
+  SELECT c.score, p_offset - c.above INTO v_score, v_before
+    FROM (SELECT score, n, SUM(n) OVER (ORDER BY score DESC) - n AS above FROM score_counts) c
+    WHERE c.above <= p_offset AND c.above + c.n > p_offset;
+  IF v_score IS NULL OR p_limit <= 0 THEN
+    RETURN QUERY SELECT v_total, NULL::bigint, NULL::integer, NULL::text, NULL::bigint;
+    RETURN;
+  END IF;
+  RETURN QUERY SELECT v_total, r.id, r.score, r.name, r.at_ms FROM results r
+    WHERE r.score = v_score AND r.seq > v_before ORDER BY r.score DESC, r.seq LIMIT p_limit;
+  GET DIAGNOSTICS v_got = ROW_COUNT;
+  IF v_got < p_limit THEN
+    RETURN QUERY SELECT v_total, r.id, r.score, r.name, r.at_ms FROM results r
+      WHERE r.score < v_score ORDER BY r.score DESC, r.seq LIMIT p_limit - v_got;
+  END IF;
+END $$)";
+
+void migrate(pqxx::connection& c) {
+  pqxx::work w(c);
+  w.exec("SET LOCAL client_min_messages = warning");
+  w.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
+  w.exec("CREATE TABLE IF NOT EXISTS pv_schema(version integer NOT NULL)");
+  const auto v = w.exec("SELECT COALESCE(MAX(version), 0) FROM pv_schema")[0][0].as<int>();
+  if (v > kSchemaVersion)
+    throw StoreUnavailable("postgresql: the database was made by a newer server (schema " + std::to_string(v) + ")");
+  if (v == 1) {  // ties were ordered by time and places counted from rows
+    w.exec("ALTER TABLE results ADD COLUMN IF NOT EXISTS seq bigint");
+    w.exec("UPDATE results r SET seq = x.rn FROM (SELECT id, row_number() OVER (PARTITION BY score ORDER BY at_ms, id)"
+           " AS rn FROM results) x WHERE x.id = r.id");
+    w.exec("ALTER TABLE results ALTER COLUMN seq SET NOT NULL");
+    w.exec("DROP INDEX IF EXISTS results_rank");
+    w.exec("DELETE FROM score_counts");
+    w.exec("INSERT INTO score_counts SELECT score, COUNT(*) FROM results GROUP BY score");
+  }
+  if (v < kSchemaVersion) {
+    w.exec(kTables);
+    // The name and time ride in the index, so that a page is read from the index alone.
+    w.exec("CREATE INDEX IF NOT EXISTS results_place ON results(score DESC, seq) INCLUDE (id, name, at_ms)");
+    w.exec("CREATE INDEX IF NOT EXISTS results_name ON results(name)");
+    w.exec(kAddFunction);
+    w.exec(kRemoveFunction);
+    w.exec(kPageFunction);
+    w.exec("DELETE FROM pv_schema");
+    w.exec("INSERT INTO pv_schema(version) VALUES (" + std::to_string(kSchemaVersion) + ")");
+  }
+  w.commit();
+}
+
+// The operator's address, with a connection deadline, keep-alive probes and a limit on how
+// long sent data may go unacknowledged (a database host that vanished from the network).
+std::string withTimeouts(const std::string& uri, int deadlineMs) {
+  const int seconds = std::max(2, (deadlineMs + 999) / 1000);  // libpq's least useful value
+  return uri + (uri.find('?') == std::string::npos ? "?" : "&") + "connect_timeout=" + std::to_string(seconds) +
+         "&keepalives_idle=5&keepalives_interval=2&keepalives_count=3&tcp_user_timeout=" +
+         std::to_string(std::max(1000, deadlineMs));
+}
+
 class PgConn {
  public:
-  explicit PgConn(const std::string& uri) : c_(uri) {
-    migrate();
-    // A generic plan for "one score's rows from an offset" cannot know how many rows a score has
-    // and may sort the whole table; planning each call with its values keeps to the index.
-    pqxx::nontransaction(c_).exec("SET plan_cache_mode = force_custom_plan");
-    c_.prepare("find", "SELECT id, score, name, at_ms FROM results WHERE entry = $1");
-    c_.prepare("insert",
-               "INSERT INTO results(entry, score, name, at_ms) VALUES ($1, $2, $3, $4) "
-               "ON CONFLICT (entry) DO NOTHING RETURNING id");
-    c_.prepare("count_up",
-               "INSERT INTO score_counts(score, n) VALUES ($1, 1) "
-               "ON CONFLICT (score) DO UPDATE SET n = score_counts.n + 1");
-    c_.prepare("above", "SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1");
-    c_.prepare("tied_before",
-               "SELECT COUNT(*) FROM results WHERE score = $1 AND (at_ms < $2 OR (at_ms = $2 AND id < $3))");
-    c_.prepare("score_counts", "SELECT score, n FROM score_counts ORDER BY score DESC");
-    c_.prepare("rows_of_score",
-               "SELECT id, score, name, at_ms FROM results WHERE score = $1 ORDER BY at_ms, id LIMIT $2 OFFSET $3");
-    c_.prepare("rows_below",
-               "SELECT id, score, name, at_ms FROM results WHERE score < $1 ORDER BY score DESC, at_ms, id LIMIT $2");
-    c_.prepare("count", "SELECT COALESCE(SUM(n), 0) FROM score_counts");
+  PgConn(const std::string& uri, int deadlineMs) : c_(uri) {
+    pqxx::nontransaction(c_).exec("SET statement_timeout = " + std::to_string(deadlineMs) +
+                                  "; SET lock_timeout = " + std::to_string(deadlineMs));
+    c_.prepare("add", "SELECT r_id, r_score, r_name, r_at, r_added, r_place FROM pv_add($1, $2, $3, $4)");
+    c_.prepare("page", "SELECT r_total, r_id, r_score, r_name, r_at FROM pv_page($1, $2)");
+    c_.prepare("by_name",
+               "SELECT r.id, r.score, r.name, r.at_ms, r.seq + (SELECT COALESCE(SUM(n), 0) FROM score_counts c"
+               " WHERE c.score > r.score) FROM results r WHERE r.name = $1 ORDER BY r.score DESC, r.seq LIMIT $2");
+    c_.prepare("find", "SELECT id FROM results WHERE entry = $1");
+    c_.prepare("remove", "SELECT r_id, r_score, r_name, r_at FROM pv_remove($1)");
+    c_.prepare("ping", "UPDATE pv_schema SET version = version");
   }
   pqxx::connection& get() { return c_; }
   void idle() {}
 
  private:
-  void migrate() {
-    pqxx::work w(c_);
-    w.exec("SET LOCAL client_min_messages = warning");
-    w.exec("SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")");
-    w.exec("CREATE TABLE IF NOT EXISTS pv_schema(version integer NOT NULL)");
-    const auto v = w.exec("SELECT COALESCE(MAX(version), 0) FROM pv_schema")[0][0].as<int>();
-    if (v > kSchemaVersion)
-      throw StoreUnavailable("postgresql: the database was made by a newer server (schema " + std::to_string(v) + ")");
-    if (v < 1) {
-      w.exec(
-          "CREATE TABLE IF NOT EXISTS results("
-          " id bigserial PRIMARY KEY,"
-          " entry text NOT NULL UNIQUE,"
-          " score integer NOT NULL,"
-          " name text NOT NULL,"
-          " at_ms bigint NOT NULL)");
-      // The name rides in the index, so that a page is read from the index alone, not from rows
-      // scattered over the whole table.
-      w.exec("CREATE INDEX IF NOT EXISTS results_rank ON results(score DESC, at_ms, id) INCLUDE (name)");
-      w.exec("CREATE TABLE IF NOT EXISTS score_counts(score integer PRIMARY KEY, n bigint NOT NULL)");
-      w.exec("INSERT INTO pv_schema(version) VALUES (1)");
-    }
-    w.commit();
-  }
-
   pqxx::connection c_;
 };
 
@@ -73,8 +156,12 @@ StoredResult rowOf(const pqxx::row& row) {
                       row[3].as<std::int64_t>()};
 }
 
-// Every failure of the database (gone, full, refusing, a commit in doubt) is a 503 for the
-// caller; the failed connection is dropped by the pool.
+AddOutcome outcomeOf(const pqxx::row& row) {
+  return AddOutcome{rowOf(row), row[4].as<bool>(), row[5].as<std::int64_t>()};
+}
+
+// Every failure of the database (gone, full, refusing, too slow, a commit in doubt) is a 503 for
+// the caller; the failed connection is dropped by the pool.
 template <class Fn>
 auto guarded(Fn&& fn) {
   try {
@@ -88,101 +175,125 @@ auto guarded(Fn&& fn) {
 
 class PgStore final : public ResultStore {
  public:
-  explicit PgStore(std::string uri)
-      : uri_(std::move(uri)), pool_([this] { return guarded([&] { return std::make_unique<PgConn>(uri_); }); }) {
+  PgStore(const std::string& uri, const StoreOptions& o)
+      : uri_(withTimeouts(uri, o.deadlineMs)),
+        connections_(std::max(1, o.connections)),
+        pool_([this, ms = o.deadlineMs] { return guarded([&] { return std::make_unique<PgConn>(uri_, ms); }); }) {
+    guarded([&] {
+      pqxx::connection c(uri_);
+      migrate(c);
+      return 0;
+    });
     ping();
   }
 
-  AddOutcome add(const NewResult& r) override {
+  std::vector<AddOutcome> addMany(const std::vector<NewResult>& rs) override {
     return guarded([&] {
       return pool_.with([&](PgConn& c) {
-        pqxx::work w(c.get());
-        AddOutcome out;
-        auto ins = w.exec_prepared("insert", r.entryUtf8, r.score, r.nameUtf8, r.atMs);
-        if (!ins.empty()) {
-          out.result = StoredResult{ins[0][0].as<std::int64_t>(), r.score, r.nameUtf8, r.atMs};
-          w.exec_prepared("count_up", r.score);
-          out.added = true;
-        } else {
-          auto found = w.exec_prepared("find", r.entryUtf8);
-          if (found.empty()) throw StoreUnavailable("postgresql: the result vanished while it was stored");
-          out.result = rowOf(found[0]);
+        std::vector<AddOutcome> outs;
+        if (rs.size() == 1) {  // the usual case: one statement, committed on its own
+          pqxx::nontransaction w(c.get());
+          const NewResult& r = rs[0];
+          outs.push_back(outcomeOf(w.exec_prepared1("add", r.entryUtf8, r.score, r.nameUtf8, r.atMs)));
+          return outs;
         }
-        out.place = w.exec_prepared("above", out.result.score)[0][0].as<std::int64_t>() +
-                    w.exec_prepared("tied_before", out.result.score, out.result.atMs, out.result.id)[0][0]
-                        .as<std::int64_t>() +
-                    1;
+        pqxx::work w(c.get());
+        for (const auto& r : rs) outs.push_back(outcomeOf(w.exec_prepared1("add", r.entryUtf8, r.score, r.nameUtf8, r.atMs)));
         w.commit();
+        return outs;
+      });
+    });
+  }
+
+  TableSlice page(std::int64_t offset, int limit) override {
+    return guarded([&] {
+      return pool_.with([&](PgConn& c) {
+        pqxx::nontransaction w(c.get());
+        TableSlice t;
+        for (const auto& row : w.exec_prepared("page", offset, std::max(0, limit))) {
+          t.total = row[0].as<std::int64_t>();
+          if (!row[1].is_null() && limit > 0)
+            t.rows.push_back(StoredResult{row[1].as<std::int64_t>(), row[2].as<std::int32_t>(), row[3].as<std::string>(),
+                                          row[4].as<std::int64_t>()});
+        }
+        return t;
+      });
+    });
+  }
+
+  std::vector<PlacedResult> byName(const std::string& nameUtf8, int limit) override {
+    return guarded([&] {
+      return pool_.with([&](PgConn& c) {
+        pqxx::nontransaction w(c.get());
+        std::vector<PlacedResult> out;
+        for (const auto& row : w.exec_prepared("by_name", nameUtf8, limit))
+          out.push_back(PlacedResult{rowOf(row), row[4].as<std::int64_t>()});
         return out;
       });
     });
   }
 
-  // A deep page is found through the per-score counts, so that it costs the rows of one score
-  // at most instead of every row above it.
-  std::vector<StoredResult> page(std::int64_t offset, int limit) override {
-    return guarded([&] {
-      return pool_.with([&](PgConn& c) {
-        pqxx::transaction<pqxx::repeatable_read, pqxx::read_only> w(c.get());  // one snapshot
-        std::vector<StoredResult> rows;
-        std::int64_t above = 0;
-        std::optional<std::int32_t> start;
-        for (const auto& row : w.exec_prepared("score_counts")) {
-          const auto n = row[1].as<std::int64_t>();
-          if (above + n > offset) {
-            start = row[0].as<std::int32_t>();
-            break;
-          }
-          above += n;
-        }
-        if (start && limit > 0) {
-          for (const auto& row : w.exec_prepared("rows_of_score", *start, limit, offset - above)) rows.push_back(rowOf(row));
-          if (static_cast<int>(rows.size()) < limit)
-            for (const auto& row : w.exec_prepared("rows_below", *start, limit - static_cast<int>(rows.size())))
-              rows.push_back(rowOf(row));
-        }
-        w.commit();
-        return rows;
-      });
-    });
+  std::optional<StoredResult> removeAt(std::int64_t place) override {
+    if (place < 1) return std::nullopt;
+    const TableSlice t = page(place - 1, 1);
+    if (t.rows.empty()) return std::nullopt;
+    return removeId(t.rows[0].id);
   }
 
-  std::int64_t count() override {
-    return guarded([&] {
+  std::optional<StoredResult> removeEntry(const std::string& entryUtf8) override {
+    const auto id = guarded([&] {
       return pool_.with([&](PgConn& c) {
-        pqxx::read_transaction w(c.get());
-        return w.exec_prepared("count")[0][0].as<std::int64_t>();
+        pqxx::nontransaction w(c.get());
+        auto r = w.exec_prepared("find", entryUtf8);
+        return r.empty() ? std::optional<std::int64_t>() : r[0][0].as<std::int64_t>();
       });
     });
+    if (!id) return std::nullopt;
+    return removeId(*id);
   }
 
   void ping() override {
     guarded([&] {
       return pool_.with([&](PgConn& c) {
         pqxx::nontransaction w(c.get());
-        w.exec("SELECT 1");
+        w.exec_prepared("ping");  // a write: a read-only or full database is not healthy
         return 0;
       });
     });
   }
 
+  int concurrency() const override { return connections_; }
+
  private:
+  std::optional<StoredResult> removeId(std::int64_t id) {
+    return guarded([&] {
+      return pool_.with([&](PgConn& c) {
+        pqxx::nontransaction w(c.get());
+        const auto row = w.exec_prepared1("remove", id);
+        return row[0].is_null() ? std::optional<StoredResult>() : rowOf(row);
+      });
+    });
+  }
+
   std::string uri_;
+  int connections_;
   ConnectionPool<PgConn> pool_;
 };
 
 }  // namespace
 
-std::unique_ptr<ResultStore> OpenPostgresStore(const std::string& uri) { return std::make_unique<PgStore>(uri); }
+std::unique_ptr<ResultStore> OpenPostgresStore(const std::string& uri, const StoreOptions& o) {
+  return std::make_unique<PgStore>(uri, o);
+}
 
-std::unique_ptr<ResultStore> OpenStore(const std::string& database) {
+std::unique_ptr<ResultStore> OpenStore(const std::string& database, const StoreOptions& o) {
   if (database.rfind("sqlite:", 0) == 0) {
     std::string path = database.substr(7);
     if (path.empty()) throw std::invalid_argument("sqlite: needs a file path, as in sqlite:/var/lib/pv/results.db");
-    return OpenSqliteStore(path);
+    return OpenSqliteStore(path, o);
   }
   if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0)
-    return OpenPostgresStore(database);
+    return OpenPostgresStore(database, o);
   throw std::invalid_argument("unknown database; use sqlite:PATH or postgresql://...");
 }
 

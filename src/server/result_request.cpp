@@ -72,6 +72,13 @@ std::variant<TableRequest, BadRequest> ReadTableRequest(std::string_view rawQuer
       // The game always sends n=3 with a result; nothing else has ever been written there.
       if (value != "3") return BadRequest{"Neteisinga užklausos parametro „n“ reikšmė."};
       haveN = true;
+    } else if (key == "vardas") {
+      std::string name = value;
+      // A form writes spaces as '+'; a name cannot hold a '+' of its own (the game refuses it).
+      for (char& c : name)
+        if (c == '+') c = ' ';
+      if (name.size() > kMaxNameBytes * 4) return BadRequest{"Per ilgas ieškomas vardas."};
+      req.name = std::move(name);
     } else if (key == "p") {
       std::int64_t page = 0;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), page);
@@ -84,6 +91,7 @@ std::variant<TableRequest, BadRequest> ReadTableRequest(std::string_view rawQuer
   }
   if (haveN && !req.pl) return BadRequest{"Užklausoje nėra rezultato kodo."};
   if (haveP && req.pl) return BadRequest{"Rezultatas ir puslapio numeris kartu neprašomi."};
+  if (req.name && (req.pl || haveP)) return BadRequest{"Paieška pagal vardą su kitais parametrais neprašoma."};
   return req;
 }
 
@@ -96,6 +104,12 @@ std::variant<DecodedResult, BadRequest> DecodeResultToken(std::string_view token
   if (line->size() < 4 || !packed || packed->cycle > core::kMaxCycles ||
       !core::IsReachableRoundPoints(packed->roundPoints) || packed->total <= 0)
     return BadRequest{"Tokio rezultato žaidime būti negali."};
+  // One result has one form: "0107" (a leading zero) would be 654321 again beside "0166".
+  if (core::PackScore(packed->cycle, packed->roundPoints) != std::string_view(*line).substr(0, 4))
+    return BadRequest{"Rezultato kodas ne tokio pavidalo, kokį siunčia žaidimas."};
+  if (packed->total <= kHighestUncomparedScore)
+    return BadRequest{"Rezultatai, turintys " + std::to_string(kHighestUncomparedScore) +
+                      " ar mažiau taškų, internete nelyginami."};
   const std::string name = line->substr(4);
   if (name.size() > kMaxNameBytes) return BadRequest{"Per ilgas žaidėjo vardas."};
   for (char c : name)

@@ -15,6 +15,8 @@ namespace server {
 inline constexpr std::size_t kMaxQueryBytes = 512;
 inline constexpr std::size_t kMaxTokenBytes = 64;
 inline constexpr std::size_t kMaxNameBytes = 25;  // the game's name field holds 25 characters
+// The game offers the internet comparison only for more points than this.
+inline constexpr std::int32_t kHighestUncomparedScore = 321;
 
 struct BadRequest {
   std::string messageUtf8;  // Lithuanian, for the error page
@@ -29,6 +31,7 @@ std::variant<std::vector<std::pair<std::string, std::string>>, BadRequest> Parse
 struct TableRequest {
   std::int64_t page = 1;          // the table, 1-based page
   std::optional<std::string> pl;  // a result token, raw bytes
+  std::optional<std::string> name;  // a search by name (vardas), UTF-8 as a browser's form sends it
 };
 std::variant<TableRequest, BadRequest> ReadTableRequest(std::string_view rawQuery);
 

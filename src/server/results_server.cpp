@@ -1,40 +1,23 @@
 #include "server/results_server.h"
 
-#include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <algorithm>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
 #include <ctime>
+#include <thread>
+#include <vector>
 
+#include "server/db_pool.h"
+#include "server/metrics.h"
 #include "server/page.h"
+#include "server/page_cache.h"
 #include "server/result_request.h"
 
 namespace server {
 namespace {
 
 constexpr std::size_t kMaxTargetBytes = 1024;
-constexpr std::size_t kMaxBodyBytes = 1024;
-
-// What a handler learnt about its request, for the access log line written after the
-// response. The log never holds a token or a name: only what happened and the stored id.
-struct RequestNote {
-  std::chrono::steady_clock::time_point start{};
-  const char* event = nullptr;
-  std::int64_t id = 0;
-  std::int64_t place = 0;
-};
-thread_local RequestNote note;
-
-void sendPage(httplib::Response& res, int status, std::string html) {
-  res.status = status;
-  res.set_content(std::move(html), "text/html; charset=utf-8");
-}
-
-void sendMessage(httplib::Response& res, int status, const std::string& heading, const std::string& message) {
-  sendPage(res, status, RenderMessage(heading, message));
-}
+constexpr const char* kUnavailableRetry = "30";
 
 void jsonString(std::string& out, std::string_view s) {
   out += '"';
@@ -44,7 +27,7 @@ void jsonString(std::string& out, std::string_view s) {
       out += '\\';
       out += c;
     } else if (u < 0x20 || u >= 0x7F) {
-      // Paths are outside input; keeping the log line ASCII keeps it one parseable line.
+      // Outside input; keeping the log line ASCII keeps it one parseable line.
       static constexpr char kHex[] = "0123456789abcdef";
       out += "\\u00";
       out += kHex[u >> 4];
@@ -67,12 +50,62 @@ std::string isoTime(std::int64_t ms) {
   return out;
 }
 
-std::string_view rawQueryOf(const std::string& target) {
+std::string_view pathOf(std::string_view target) { return target.substr(0, target.find_first_of("?#")); }
+
+std::string_view rawQueryOf(std::string_view target) {
   const auto q = target.find('?');
-  if (q == std::string::npos) return {};
-  std::string_view query(target);
-  query.remove_prefix(q + 1);
-  return query.substr(0, query.find('#'));
+  if (q == std::string_view::npos) return {};
+  target.remove_prefix(q + 1);
+  return target.substr(0, target.find('#'));
+}
+
+// The log names only paths of ours: anything else a client put in its path could be a token.
+std::string_view loggedPath(std::string_view path) {
+  for (std::string_view known : {"/top.php", "/health", "/fixed", "/metrics", "/"})
+    if (path == known) return known;
+  return "(other)";
+}
+
+HttpResponse page(int status, std::string html) {
+  HttpResponse r;
+  r.status = status;
+  r.body = std::move(html);
+  return r;
+}
+
+HttpResponse message(int status, const std::string& heading, const std::string& text) {
+  return page(status, RenderMessage(heading, text));
+}
+
+HttpResponse plain(int status, std::string text) {
+  HttpResponse r;
+  r.status = status;
+  r.contentType = "text/plain; charset=utf-8";
+  r.body = std::move(text);
+  return r;
+}
+
+std::string event(const char* name) { return std::string(",\"event\":\"") + name + "\""; }
+
+HttpResponse unavailable(bool storing) {
+  HttpResponse r = message(503, "Lentelė laikinai nepasiekiama",
+                           storing ? "Rezultatų lentelė šiuo metu nepasiekiama, todėl jūsų rezultatas gali būti "
+                                     "neįrašytas. Atidarykite tą patį adresą po kelių minučių: tas pats rezultatas "
+                                     "du kartus neįrašomas."
+                                   : "Rezultatų lentelė šiuo metu nepasiekiama. Bandykite po kelių minučių.");
+  r.headers.emplace_back("Retry-After", kUnavailableRetry);
+  r.headers.emplace_back("Cache-Control", "no-store");
+  r.logFields = event("store_unavailable");
+  return r;
+}
+
+HttpResponse errorPage(int status) {
+  switch (status) {
+    case 404: return message(404, "Puslapis nerastas", "Tokio puslapio šiame serveryje nėra.");
+    case 414: return message(414, "Per ilgas adresas", "Toks ilgas adresas nepriimamas.");
+    case 431: return message(431, "Per didelė užklausa", "Tokia didelė užklausa nepriimama.");
+    default: return message(status, "Neteisinga užklausa", "Serveris šios užklausos nesupranta.");
+  }
 }
 
 }  // namespace
@@ -101,193 +134,295 @@ bool RateLimiter::allow(const std::string& address, std::int64_t nowMs) {
   return true;
 }
 
-ResultsServer::ResultsServer(ServerOptions options, std::unique_ptr<ResultStore> store)
-    : options_(std::move(options)),
-      store_(std::move(store)),
-      limiter_(options_.storesPerMinute),
-      http_(std::make_unique<httplib::Server>()) {
-  routes();
+struct ResultsServer::Impl {
+  Impl(ServerOptions o, std::unique_ptr<ResultStore> s);
+
+  void handle(HttpRequest req, ReplyPtr reply);
+  void table(const HttpRequest& req, bool head, const ReplyPtr& reply);
+  void storeResult(const HttpRequest& req, const DecodedResult& d, const ReplyPtr& reply);
+  TablePage readPage(std::int64_t pageNumber);
+  void health(const ReplyPtr& reply);
+  // Runs work on the database pool; a full queue or an overrun deadline answers 503.
+  void onDatabase(const ReplyPtr& reply, bool storing, bool head, std::optional<NewResult> result,
+                  std::function<HttpResponse(const AddOutcome*)> work);
+  bool send(const ReplyPtr& reply, HttpResponse r, bool head = false);
+  void logAnswer(const HttpRequest* req, const std::string& peer, const HttpResponse& r, std::chrono::microseconds took);
+  std::int64_t now() const;
+  std::string clientOf(const HttpRequest& req) const {
+    return ClientAddress(req.peer, req.forwardedFor, options.trustedProxy);
+  }
+
+  ServerOptions options;
+  std::unique_ptr<ResultStore> store;
+  RateLimiter limiter;
+  Metrics metrics;
+  boost::asio::io_context io;
+  boost::asio::executor_work_guard<boost::asio::io_context::executor_type> keepRunning;
+  DbPool pool;
+  std::unique_ptr<HttpFront> front, metricsFront;
+  std::mutex logMutex;
+  std::string fixedPage;
+  PageCache pages;
+  int metricsPort = -1;
+  std::once_flag stopped;
+};
+
+ResultsServer::Impl::Impl(ServerOptions o, std::unique_ptr<ResultStore> s)
+    : options(std::move(o)),
+      store(std::move(s)),
+      limiter(options.storesPerMinute),
+      io(std::max(1, options.threads)),
+      keepRunning(io.get_executor()),
+      pool(*store, options.dbQueue),
+      fixedPage(RenderMessage("Pastovus puslapis", "Matavimui: visada tas pats.")) {
+  FrontLimits limits = options.limits;
+  if (options.trustedProxy) limits.unlimitedPeer = [r = *options.trustedProxy](const std::string& p) { return r.contains(p); };
+  FrontHooks hooks;
+  hooks.handle = [this](HttpRequest req, ReplyPtr reply) { handle(std::move(req), std::move(reply)); };
+  hooks.errorPage = [](int status) { return errorPage(status); };
+  hooks.answered = [this](const HttpRequest* req, const std::string& peer, const HttpResponse& r,
+                          std::chrono::microseconds took) { logAnswer(req, peer, r, took); };
+  hooks.connections = [this](int d) { metrics.connections(d); };
+  front = std::make_unique<HttpFront>(io, limits, hooks);
+  if (!options.metricsHost.empty()) {
+    FrontHooks m;
+    m.handle = [this](HttpRequest req, ReplyPtr reply) {
+      if (pathOf(req.target) != "/metrics") return void(reply->send(plain(404, "not found\n")));
+      HttpResponse r = plain(200, metrics.render());
+      r.contentType = "text/plain; version=0.0.4; charset=utf-8";
+      r.headOnly = req.method == "HEAD";
+      reply->send(std::move(r));
+    };
+    m.errorPage = [](int status) { return plain(status, "bad request\n"); };
+    metricsFront = std::make_unique<HttpFront>(io, options.limits, m);
+  }
 }
 
-ResultsServer::~ResultsServer() = default;
-
-std::int64_t ResultsServer::now() const {
-  if (options_.nowMs) return options_.nowMs();
+std::int64_t ResultsServer::Impl::now() const {
+  if (options.nowMs) return options.nowMs();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
-void ResultsServer::routes() {
-  auto& h = *http_;
-  const int threads = std::max(1, options_.threads);
-  h.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-  h.set_payload_max_length(kMaxBodyBytes);
-  // Not the library's SO_REUSEPORT: a second server started on a busy address must fail, not
-  // silently share the port with a server of another database.
-  // TCP_NODELAY is inherited by accepted connections: without it the header and the body go out
-  // as two writes and each response waits for a delayed acknowledgement (40 ms).
-  h.set_socket_options([this](int sock) {
-    listenSocket_ = sock;
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+bool ResultsServer::Impl::send(const ReplyPtr& reply, HttpResponse r, bool head) {
+  // No page of ours runs a script; the policy makes sure none injected could.
+  r.headers.emplace_back("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+  r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+  r.headers.emplace_back("Referrer-Policy", "no-referrer");
+  r.headOnly = head;
+  return reply->send(std::move(r));
+}
+
+void ResultsServer::Impl::handle(HttpRequest req, ReplyPtr reply) {
+  const bool head = req.method == "HEAD";
+  if (req.method != "GET" && !head) {
+    HttpResponse r = message(405, "Neleistinas veiksmas", "Šis serveris tik rodo puslapius (GET).");
+    r.headers.emplace_back("Allow", "GET, HEAD");
+    r.close = req.hasBody;
+    return void(send(reply, std::move(r)));
+  }
+  if (req.target.size() > kMaxTargetBytes) {
+    HttpResponse r = errorPage(414);
+    r.logFields = event("too_long");
+    return void(send(reply, std::move(r), head));
+  }
+  const std::string_view path = pathOf(req.target);
+  if (path == "/top.php") return table(req, head, reply);
+  if (path == "/health") return health(reply);
+  if (options.fixedPage && path == "/fixed") {
+    HttpResponse r = page(200, fixedPage);
+    r.logFields = event("fixed");
+    return void(send(reply, std::move(r), head));
+  }
+  send(reply, errorPage(404), head);
+}
+
+void ResultsServer::Impl::onDatabase(const ReplyPtr& reply, bool storing, bool head, std::optional<NewResult> result,
+                                     std::function<HttpResponse(const AddOutcome*)> work) {
+  auto fail = [this, reply, storing, head](const std::string& why) {
+    if (send(reply, unavailable(storing), head)) {
+      metrics.unavailable();
+      std::fprintf(stderr, "protovartija-server: %s\n", why.c_str());
+    }
+  };
+  DbPool::Job job;
+  job.result = std::move(result);
+  job.deadline = DbPool::Clock::now() + options.dbDeadline;
+  job.fail = fail;
+  job.run = [this, reply, head, work = std::move(work)](const AddOutcome* out) {
+    const auto start = std::chrono::steady_clock::now();
+    HttpResponse r = work(out);
+    metrics.databaseMicros(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    send(reply, std::move(r), head);
+  };
+  if (!pool.submit(std::move(job))) fail("the database queue is full");
+}
+
+// The rows of one page and the total, read together.
+TablePage ResultsServer::Impl::readPage(std::int64_t pageNumber) {
+  TablePage t;
+  t.page = pageNumber;
+  t.firstPlace = (t.page - 1) * kRowsPerPage + 1;
+  TableSlice slice = store->page(t.firstPlace - 1, kRowsPerPage);
+  t.total = slice.total;
+  t.rows = std::move(slice.rows);
+  t.pages = std::max<std::int64_t>(1, (t.total + kRowsPerPage - 1) / kRowsPerPage);
+  return t;
+}
+
+void ResultsServer::Impl::table(const HttpRequest& req, bool head, const ReplyPtr& reply) {
+  auto parsed = ReadTableRequest(rawQueryOf(req.target));
+  if (auto* bad = std::get_if<BadRequest>(&parsed)) {
+    HttpResponse r = message(400, "Neteisinga užklausa", bad->messageUtf8);
+    r.logFields = event("bad_query");
+    return void(send(reply, std::move(r), head));
+  }
+  const TableRequest tr = std::get<TableRequest>(parsed);
+  if (tr.pl) {
+    auto decoded = DecodeResultToken(*tr.pl);
+    if (auto* bad = std::get_if<BadRequest>(&decoded)) {
+      HttpResponse r = message(400, "Neteisingas rezultatas", bad->messageUtf8 + " Rezultatas neįrašytas.");
+      r.logFields = event("bad_token");
+      return void(send(reply, std::move(r), head));
+    }
+    // HEAD asks what GET would answer but must change nothing: it gets the table as it stands.
+    if (!head) return storeResult(req, std::get<DecodedResult>(decoded), reply);
+  }
+  const std::int64_t pageNumber = tr.pl ? 1 : tr.page;
+  const std::optional<std::uint64_t> version = store->version();
+  if (version && !tr.name) {
+    if (auto cached = pages.find(pageNumber, *version)) {
+      HttpResponse r = page(200, *cached);
+      r.headers.emplace_back("Cache-Control", tr.pl ? "no-store" : "no-cache");
+      r.logFields = event("table");
+      return void(send(reply, std::move(r), head));
+    }
+  }
+  onDatabase(reply, false, head, std::nullopt, [this, tr, pageNumber, version](const AddOutcome*) {
+    HttpResponse r;
+    if (tr.name) {
+      r = page(200, RenderSearch(*tr.name, store->byName(*tr.name, kRowsPerPage)));
+      r.logFields = event("search");
+    } else {
+      const TablePage t = readPage(pageNumber);
+      if (t.page > t.pages) {
+        r = message(400, "Neteisinga užklausa", "Tokio puslapio nėra: lentelėje yra " + std::to_string(t.pages) + " puslapių.");
+        r.logFields = event("bad_query");
+      } else {
+        r = page(200, RenderTable(t));
+        r.logFields = event("table");
+        if (version) pages.put(pageNumber, *version, r.body);
+      }
+    }
+    r.headers.emplace_back("Cache-Control", tr.pl ? "no-store" : "no-cache");
+    return r;
   });
-  h.set_keep_alive_max_count(100);
-  h.set_read_timeout(5, 0);
-  h.set_write_timeout(5, 0);
+}
 
-  h.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    note = RequestNote{};
-    note.start = std::chrono::steady_clock::now();
-    if (req.target.size() > kMaxTargetBytes) {
-      note.event = "too_long";
-      sendMessage(res, 414, "Per ilgas adresas", "Toks ilgas adresas nepriimamas.");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (req.method != "GET" && req.method != "HEAD") {
-      res.set_header("Allow", "GET, HEAD");
-      sendMessage(res, 405, "Neleistinas veiksmas", "Šis serveris tik rodo puslapius (GET).");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-
-  h.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-    // No page of ours runs a script; the policy makes sure none injected could.
-    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Referrer-Policy", "no-referrer");
-  });
-
-  h.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    switch (res.status) {
-      case 404: sendMessage(res, 404, "Puslapis nerastas", "Tokio puslapio šiame serveryje nėra."); break;
-      case 413:
-      case 414:
-      case 431: sendMessage(res, res.status, "Per didelė užklausa", "Tokia didelė užklausa nepriimama."); break;
-      default: sendMessage(res, res.status, "Neteisinga užklausa", "Serveris šios užklausos nesupranta.");
-    }
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-
-  h.Get("/top.php", [this](const httplib::Request& req, httplib::Response& res) {
-    auto parsed = ReadTableRequest(rawQueryOf(req.target));
-    if (auto* bad = std::get_if<BadRequest>(&parsed)) {
-      note.event = "bad_query";
-      return sendMessage(res, 400, "Neteisinga užklausa", bad->messageUtf8);
-    }
-    const TableRequest& tr = std::get<TableRequest>(parsed);
-    try {
-      TablePage t;
-      if (tr.pl) {
-        auto decoded = DecodeResultToken(*tr.pl);
-        if (auto* bad = std::get_if<BadRequest>(&decoded)) {
-          note.event = "bad_token";
-          return sendMessage(res, 400, "Neteisingas rezultatas", bad->messageUtf8 + " Rezultatas neįrašytas.");
-        }
-        const DecodedResult& d = std::get<DecodedResult>(decoded);
-        if (!limiter_.allow(req.remote_addr, now())) {
-          note.event = "rate_limited";
-          res.set_header("Retry-After", "60");
-          return sendMessage(res, 429, "Per daug rezultatų",
+void ResultsServer::Impl::storeResult(const HttpRequest& req, const DecodedResult& d, const ReplyPtr& reply) {
+  if (!limiter.allow(clientOf(req), now())) {
+    HttpResponse r = message(429, "Per daug rezultatų",
                              "Iš šio adreso per trumpą laiką atsiųsta per daug rezultatų. Palaukite minutę ir "
                              "bandykite dar kartą. Rezultatas neįrašytas.");
-        }
-        const AddOutcome out = store_->add(NewResult{d.entryUtf8, d.score, d.nameUtf8, now()});
-        note.event = out.added ? "stored" : "duplicate";
-        note.id = out.result.id;
-        note.place = out.place;
-        t.total = std::max(store_->count(), out.place);
-        t.page = (out.place - 1) / kRowsPerPage + 1;
-        t.highlightId = out.result.id;
-        t.place = out.place;
-        t.alreadyStored = !out.added;
-        // The address holds the token: keep it out of caches.
-        res.set_header("Cache-Control", "no-store");
-      } else {
-        note.event = "table";
-        t.total = store_->count();
-        t.page = tr.page;
-        res.set_header("Cache-Control", "no-cache");
-      }
-      t.pages = std::max<std::int64_t>(1, (t.total + kRowsPerPage - 1) / kRowsPerPage);
-      if (t.page > t.pages) {
-        note.event = "bad_query";
-        return sendMessage(res, 400, "Neteisinga užklausa",
-                           "Tokio puslapio nėra: lentelėje yra " + std::to_string(t.pages) + " puslapių.");
-      }
-      t.firstPlace = (t.page - 1) * kRowsPerPage + 1;
-      t.rows = store_->page(t.firstPlace - 1, kRowsPerPage);
-      sendPage(res, 200, RenderTable(t));
-    } catch (const StoreUnavailable& e) {
-      note.event = "store_unavailable";
-      std::fprintf(stderr, "protovartija-server: %s\n", e.what());
-      res.set_header("Retry-After", "30");
-      sendMessage(res, 503, "Lentelė laikinai nepasiekiama",
-                  "Rezultatų lentelė šiuo metu nepasiekiama. Bandykite po kelių minučių; jei siuntėte "
-                  "rezultatą, jis neįrašytas.");
-    }
-  });
-
-  h.Get("/health", [this](const httplib::Request&, httplib::Response& res) {
-    try {
-      store_->ping();
-      note.event = "health";
-      res.set_content("ok\n", "text/plain; charset=utf-8");
-    } catch (const StoreUnavailable& e) {
-      note.event = "store_unavailable";
-      std::fprintf(stderr, "protovartija-server: %s\n", e.what());
-      res.status = 503;
-      res.set_content("database unavailable\n", "text/plain; charset=utf-8");
-    }
-  });
-
-  if (options_.fixedPage) {
-    auto fixed = std::make_shared<std::string>(RenderMessage("Pastovus puslapis", "Matavimui: visada tas pats."));
-    h.Get("/fixed", [fixed](const httplib::Request&, httplib::Response& res) {
-      note.event = "fixed";
-      res.set_content(*fixed, "text/html; charset=utf-8");
-    });
+    r.headers.emplace_back("Retry-After", "60");
+    r.logFields = event("rate_limited");
+    return void(send(reply, std::move(r)));
   }
+  // The answer is made only after the result is committed: 200 means it is kept.
+  onDatabase(reply, true, false, NewResult{d.entryUtf8, d.score, d.nameUtf8, now()}, [this](const AddOutcome* out) {
+    metrics.stored(out->added);
+    TablePage t = readPage((out->place - 1) / kRowsPerPage + 1);
+    t.total = std::max(t.total, out->place);
+    t.pages = std::max(t.pages, t.page);
+    t.highlightId = out->result.id;
+    t.place = out->place;
+    t.alreadyStored = !out->added;
+    HttpResponse r = page(200, RenderTable(t));
+    // The address holds the token: keep it out of caches.
+    r.headers.emplace_back("Cache-Control", "no-store");
+    r.logFields = event(out->added ? "stored" : "duplicate") + ",\"id\":" + std::to_string(out->result.id) +
+                  ",\"place\":" + std::to_string(out->place);
+    return r;
+  });
+}
 
-  if (options_.accessLog) {
-    h.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-      std::string line = "{\"time\":\"" + isoTime(now()) + "\",\"remote\":";
-      jsonString(line, req.remote_addr);
-      line += ",\"method\":";
-      jsonString(line, req.method);
-      line += ",\"path\":";
-      jsonString(line, req.path);  // the path only: the query holds the token
-      line += ",\"status\":" + std::to_string(res.status) + ",\"bytes\":" + std::to_string(res.body.size());
-      if (note.start != std::chrono::steady_clock::time_point{}) {
-        const auto us =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - note.start)
-                .count();
-        line += ",\"ms\":" + std::to_string(us / 1000) + "." + std::to_string(us % 1000 / 100);
-      }
-      if (note.event) line += std::string(",\"event\":\"") + note.event + "\"";
-      if (note.id) line += ",\"id\":" + std::to_string(note.id) + ",\"place\":" + std::to_string(note.place);
-      line += "}\n";
-      note = RequestNote{};
-      std::lock_guard lock(logMutex_);
-      std::fwrite(line.data(), 1, line.size(), options_.accessLog);
-      std::fflush(options_.accessLog);
-    });
-  }
+void ResultsServer::Impl::health(const ReplyPtr& reply) {
+  onDatabase(reply, false, false, std::nullopt, [this](const AddOutcome*) {
+    store->ping();
+    HttpResponse r = plain(200, "ok\n");
+    r.logFields = event("health");
+    return r;
+  });
+}
+
+void ResultsServer::Impl::logAnswer(const HttpRequest* req, const std::string& peer, const HttpResponse& r,
+                                    std::chrono::microseconds took) {
+  metrics.answered(r.status);
+  if (!options.accessLog) return;
+  std::string line = "{\"time\":\"" + isoTime(now()) + "\",\"remote\":";
+  jsonString(line, req ? clientOf(*req) : ClientAddress(peer, "", std::nullopt));
+  // A request that could not be read is logged without any of its bytes.
+  line += ",\"method\":";
+  jsonString(line, req ? std::string_view(req->method).substr(0, 16) : std::string_view("-"));
+  line += ",\"path\":";
+  jsonString(line, req ? loggedPath(pathOf(req->target)) : std::string_view("-"));
+  line += ",\"status\":" + std::to_string(r.status) + ",\"bytes\":" + std::to_string(r.headOnly ? 0 : r.body.size());
+  const auto us = took.count();
+  line += ",\"ms\":" + std::to_string(us / 1000) + "." + std::to_string(us % 1000 / 100);
+  line += r.logFields;
+  line += "}\n";
+  std::lock_guard lock(logMutex);
+  std::fwrite(line.data(), 1, line.size(), options.accessLog);
+  std::fflush(options.accessLog);
+}
+
+ResultsServer::ResultsServer(ServerOptions options, std::unique_ptr<ResultStore> store)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(store))) {}
+
+ResultsServer::~ResultsServer() {
+  stop();
+  impl_->front.reset();
+  impl_->metricsFront.reset();
 }
 
 int ResultsServer::bind() {
-  const int port = options_.port == 0 ? http_->bind_to_any_port(options_.host)
-                                      : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
-  // The library listens with a backlog of 5: a burst of new connections would be dropped and
-  // retried by the clients a second later. Listening again only raises the backlog.
-  if (port > 0 && listenSocket_ >= 0) ::listen(listenSocket_, SOMAXCONN);
+  auto& i = *impl_;
+  const int port = i.front->listen(i.options.host, i.options.port);
+  if (port < 0) return -1;
+  if (i.metricsFront) {
+    i.metricsPort = i.metricsFront->listen(i.options.metricsHost, i.options.metricsPort);
+    if (i.metricsPort < 0) return -1;
+  }
   return port;
 }
 
-void ResultsServer::run() { http_->listen_after_bind(); }
+int ResultsServer::metricsPort() const { return impl_->metricsPort; }
 
-void ResultsServer::stop() { http_->stop(); }
+void ResultsServer::run() {
+  auto& i = *impl_;
+  i.front->start();
+  if (i.metricsFront) i.metricsFront->start();
+  std::vector<std::thread> more;
+  for (int n = 1; n < std::max(1, i.options.threads); ++n) more.emplace_back([&i] { i.io.run(); });
+  i.io.run();
+  for (auto& t : more) t.join();
+}
+
+void ResultsServer::stop() {
+  auto& i = *impl_;
+  std::call_once(i.stopped, [&i] {
+    i.pool.stop();  // what was queued is answered first
+    i.front->close();
+    if (i.metricsFront) i.metricsFront->close();
+    i.keepRunning.reset();
+    // The last answers are on their way out; give them a moment before the loop ends.
+    for (int n = 0; n < 50 && i.front->openConnections() > 0; ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    i.io.stop();
+  });
+}
+
+ResultStore& ResultsServer::store() { return *impl_->store; }
 
 }  // namespace server

@@ -1,5 +1,6 @@
-// The results server's HTTP side: the addresses, the pages, the storing rate limit and the
-// access log, over one ResultStore.
+// The results server: the addresses, the pages, the storing rate limit, the access log and the
+// operator's metrics, over one ResultStore. The network runs on an event loop (HttpFront); the
+// database work on a bounded pool (DbPool).
 #pragma once
 
 #include <chrono>
@@ -8,26 +9,32 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
+#include "server/client_address.h"
+#include "server/http_front.h"
 #include "server/store.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace server {
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 8080;  // 0: any free port (tests)
-  int threads = 32;
+  int threads = 4;  // event-loop threads
   // Results a single address may store per minute; 0 turns the limit off.
   int storesPerMinute = 12;
   std::FILE* accessLog = stdout;  // nullptr: no access log
   bool fixedPage = false;         // adds /fixed, a constant page, to measure the machine's ceiling
   std::function<std::int64_t()> nowMs;  // empty: the system clock
+  FrontLimits limits;
+  // Database work not done by then is answered 503 (the store's own timeouts follow it).
+  std::chrono::milliseconds dbDeadline{2000};
+  std::size_t dbQueue = 1024;
+  std::optional<AddressRange> trustedProxy;  // only from there is X-Forwarded-For believed
+  std::string metricsHost;                   // empty: no /metrics
+  int metricsPort = 0;
 };
 
 // Per-address token bucket. Buckets that have filled up again are forgotten, so the table
@@ -51,21 +58,16 @@ class ResultsServer {
  public:
   ResultsServer(ServerOptions options, std::unique_ptr<ResultStore> store);
   ~ResultsServer();
-  // Binds the listening socket; returns the port, or -1 when the address cannot be bound.
+  // Binds the listening sockets; returns the port, or -1 when an address cannot be bound.
   int bind();
-  void run();   // serves until stop()
-  void stop();  // safe from another thread; requests in progress finish first
+  int metricsPort() const;
+  void run();   // serves on the event-loop threads (this one among them) until stop()
+  void stop();  // safe from another thread; queued database work finishes first
+  ResultStore& store();
 
  private:
-  void routes();
-  std::int64_t now() const;
-
-  ServerOptions options_;
-  std::unique_ptr<ResultStore> store_;
-  RateLimiter limiter_;
-  std::unique_ptr<httplib::Server> http_;
-  std::mutex logMutex_;
-  int listenSocket_ = -1;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace server

@@ -1,9 +1,15 @@
 // Where the results server keeps results: one small interface, an embedded SQLite back-end and
 // a PostgreSQL back-end for several server processes sharing one database.
+//
+// Order of the table: best score first; within one score, the order of arrival. Each score keeps
+// a count and a sequence (1, 2, 3 ... in arrival order, without gaps), so that the place of any
+// result and the start of any page follow from the counts and one key, never from counting or
+// skipping rows.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,32 +36,65 @@ struct StoredResult {
 struct AddOutcome {
   StoredResult result;  // as stored (the first arrival when it was already there)
   bool added = false;   // false: the same result was stored before
-  std::int64_t place = 0;  // 1-based, best first, ties by the earlier time
+  std::int64_t place = 0;  // 1-based, best first, ties by arrival
 };
 
-// The database is locked, full or gone. The caller answers 503; the store reconnects by itself
-// on a later call.
+// One page of the table with the total it was read against (one snapshot).
+struct TableSlice {
+  std::vector<StoredResult> rows;
+  std::int64_t total = 0;
+};
+
+struct PlacedResult {
+  StoredResult result;
+  std::int64_t place = 0;
+};
+
+// The database is locked, full, gone, replaced or too slow. The caller answers 503; the store
+// reconnects by itself on a later call where that can help.
 struct StoreUnavailable : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+struct StoreOptions {
+  // How long one database call may take (a lock wait, a statement, a connection) before it is
+  // given up: the caller has answered 503 by then anyway.
+  int deadlineMs = 2000;
+  int connections = 16;  // PostgreSQL connections; SQLite has one owner connection
 };
 
 class ResultStore {
  public:
   virtual ~ResultStore() = default;
-  // Stores the result unless the same entry line is there already. Atomic: either the result
-  // is durable when this returns, or it throws and nothing was stored.
-  virtual AddOutcome add(const NewResult& r) = 0;
-  // Best first, ties by the earlier time (then by arrival order).
-  virtual std::vector<StoredResult> page(std::int64_t offset, int limit) = 0;
-  virtual std::int64_t count() = 0;
-  virtual void ping() = 0;  // throws StoreUnavailable when the database cannot answer
+  // Stores each result unless the same entry line is there already (also earlier in the same
+  // call). Atomic: either all are durable when this returns, or it throws and none was stored.
+  virtual std::vector<AddOutcome> addMany(const std::vector<NewResult>& rs) = 0;
+  AddOutcome add(const NewResult& r) { return addMany({r}).at(0); }
+  // Rows from a 0-based place, best first, and the total of the same moment.
+  virtual TableSlice page(std::int64_t offset, int limit) = 0;
+  std::int64_t count() { return page(0, 0).total; }
+  // The stored results of one name, best first, with their places.
+  virtual std::vector<PlacedResult> byName(const std::string& nameUtf8, int limit) = 0;
+  // Removes the result at a 1-based place, or the one with this entry line; the places behind
+  // it move up. nullopt: there was no such result.
+  virtual std::optional<StoredResult> removeAt(std::int64_t place) = 0;
+  virtual std::optional<StoredResult> removeEntry(const std::string& entryUtf8) = 0;
+  // Throws StoreUnavailable unless the database answers and can be written.
+  virtual void ping() = 0;
+  // How many callers may usefully work at once; a store of 1 gains from batched addMany calls.
+  virtual int concurrency() const = 0;
+  // A number that changes whenever the table changes, from a store that sees every change (the
+  // one owner of its database); nullopt where other processes write too. Pages read at one
+  // version may be shown again while it stands.
+  virtual std::optional<std::uint64_t> version() const { return std::nullopt; }
 };
 
-// "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Creates or migrates the schema.
-// Throws std::invalid_argument for an unknown form, StoreUnavailable when it cannot connect.
-std::unique_ptr<ResultStore> OpenStore(const std::string& database);
+// "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Creates or migrates the schema,
+// once for the process. Throws std::invalid_argument for an unknown form, StoreUnavailable when
+// it cannot connect or the database is owned by another server.
+std::unique_ptr<ResultStore> OpenStore(const std::string& database, const StoreOptions& o = {});
 
-std::unique_ptr<ResultStore> OpenSqliteStore(const std::string& path);
-std::unique_ptr<ResultStore> OpenPostgresStore(const std::string& uri);
+std::unique_ptr<ResultStore> OpenSqliteStore(const std::string& path, const StoreOptions& o);
+std::unique_ptr<ResultStore> OpenPostgresStore(const std::string& uri, const StoreOptions& o);
 
 }  // namespace server

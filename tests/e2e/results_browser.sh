@@ -142,7 +142,7 @@ chrome=(chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first
 "${chrome[@]}" --user-data-dir="$work/chrome1" --dump-dom "$url" >"$work/dom.html" 2>"$work/chrome.err" ||
   { cat "$work/chrome.err" >&2; fail "chromium could not load the page"; }
 cp "$work/dom.html" "$shots/e2e-results-page.html"
-grep -qF "<tr class=\"you\" id=\"jusu\"><td class=\"n\">3.</td><td>$name</td><td class=\"n\">7654321</td>" "$work/dom.html" ||
+grep -qF "<tr class=\"you\" id=\"jusu\" tabindex=\"-1\" autofocus=\"\"><td class=\"n\">3.</td><td>$name</td><td class=\"n\">7&nbsp;654&nbsp;321</td>" "$work/dom.html" ||
   fail "the page does not show $name third, highlighted"
 grep -qF 'Jūsų vieta lentelėje: <strong>3</strong> iš 4.' "$work/dom.html" || fail "the page does not state the place"
 grep -qF '<td class="n">4.</td><td>Petras</td>' "$work/dom.html" || fail "the worse result is not below"

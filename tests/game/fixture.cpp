@@ -105,6 +105,7 @@ bool GameTest::startGame(std::uint32_t seed) {
     }
     return true;
   };
+  driver_.programDir = programDir.string();
   return driver_.start();
 }
 

@@ -62,6 +62,7 @@ class GameTest : public ::testing::Test {
 
  protected:
   fs::path dir;
+  fs::path programDir;  // the program file's folder; empty: the game folder itself
   std::unique_ptr<ui::App>& app = driver_.appHolder();
   std::unique_ptr<game::Game>& game = driver_.gameHolder();
   std::vector<std::string>& opened = driver_.opened;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The server program itself: its options, and a clean stop on SIGTERM that loses no result that
-# was answered as stored, even with requests still arriving.
+# The server program itself: its options, a clean stop on SIGTERM that loses no result that was
+# answered as stored, even with requests still arriving, one owner per SQLite file, and the
+# operator's removal of a result.
 # Usage: cli.sh <protovartija-server>
 set -euo pipefail
 server=$1
@@ -10,19 +11,7 @@ cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/err" ] && cat "$work/err" >&2; exit 1; }
 
-# A token the game would send for an entry line of ASCII, percent-encoded.
-token() {
-  local line=$1 sum=0 i c msg out="" d
-  for ((i = 0; i < ${#line}; i++)); do printf -v c '%d' "'${line:i:1}"; sum=$((sum + c - 48)); done
-  msg="$line.$((sum - 17))"
-  for ((i = 0; i < ${#msg}; i++)); do
-    printf -v c '%d' "'${msg:i:1}"
-    case $c in 32) c=122 ;; 46) c=124 ;; 123) c=35 ;; 125) c=31 ;; 36) c=45 ;; *) c=$((c - 1)) ;; esac
-    if ((i < 4 && c >= 48 && c <= 57)); then d=QmKxTbWfRj; printf -v c '%d' "'${d:c-48:1}"; fi
-    printf -v out '%s%%%02X' "$out" "$c"
-  done
-  echo "$out"
-}
+. "$(dirname "$0")/token.sh"
 
 free_port() {
   local p
@@ -34,8 +23,9 @@ free_port() {
 }
 
 start() {
+  # An empty --trusted-proxy is what the packaged settings pass when no proxy is set.
   "$server" --listen "127.0.0.1:$port" --database "sqlite:$work/results.db" --store-limit 0 \
-    --access-log "$work/access.log" 2>"$work/err" &
+    --access-log "$work/access.log" --trusted-proxy "" 2>"$work/err" &
   pid=$!
   for _ in $(seq 1 100); do
     curl -fs "http://127.0.0.1:$port/health" >/dev/null 2>&1 && return 0
@@ -49,12 +39,13 @@ set +e
 "$server" --listen nowhere >/dev/null 2>&1; [ $? = 2 ] || fail "a bad --listen was accepted"
 "$server" --database mysql://x --listen 127.0.0.1:1 >/dev/null 2>&1; [ $? = 1 ] || fail "a bad --database was accepted"
 "$server" --frobnicate >/dev/null 2>&1; [ $? = 2 ] || fail "an unknown option was accepted"
+"$server" --trusted-proxy 10.0.0.0/33 >/dev/null 2>&1; [ $? = 2 ] || fail "a bad --trusted-proxy was accepted"
 set -e
 "$server" --help | grep -q -- --listen || fail "--help does not describe --listen"
 
 port=$(free_port)
 start
-curl -fs "http://127.0.0.1:$port/top.php?pl=$(token 0133Ona)&n=3" | grep -q 'Jūsų vieta' || fail "first result"
+curl -fs "http://127.0.0.1:$port/top.php?pl=$(token 0144Ona)&n=3" | grep -q 'Jūsų vieta' || fail "first result"
 
 # Results arriving while the stop signal comes: each answered 200 must survive.
 for i in $(seq 1 30); do
@@ -76,10 +67,31 @@ done <"$work/answers"
 grep -q '"event":"stored"' "$work/access.log" || fail "no access log"
 ! grep -q 'pl=' "$work/access.log" || fail "the access log holds a token"
 
+# A second server on the same SQLite file cannot start, and says so.
+set +e
+"$server" --listen "127.0.0.1:$(free_port)" --database "sqlite:$work/results.db" 2>"$work/err3"
+rc=$?
+set -e
+[ "$rc" = 1 ] && grep -q 'in use by another process' "$work/err3" || fail "a second owner of the file was not refused"
+
 # A second server on the same address cannot start, and says so.
 set +e
 "$server" --listen "127.0.0.1:$port" --database "sqlite:$work/other.db" 2>"$work/err2"
 rc=$?
 set -e
 [ "$rc" = 1 ] && grep -q 'cannot listen' "$work/err2" || fail "a busy port was not reported"
+
+# The operator removes a result by its line and one by its place, with the server stopped.
+curl -fs -o /dev/null "http://127.0.0.1:$port/top.php?pl=$(token 0155Rita)&n=3" || fail "storing Rita"
+curl -fs -o /dev/null "http://127.0.0.1:$port/top.php?pl=$(token 0144Jonas)&n=3" || fail "storing Jonas"
+kill -TERM "$pid"
+wait "$pid" || true
+pid=
+"$server" --database "sqlite:$work/results.db" --remove-line 0144Ona | grep -q 'removed:.*Ona' || fail "--remove-line"
+"$server" --database "sqlite:$work/results.db" --remove-line 0144Ona >/dev/null 2>&1 && fail "a removed line was removed twice"
+"$server" --database "sqlite:$work/results.db" --remove-place 1 | grep -q 'removed:.*Rita' || fail "--remove-place"
+start
+table=$(curl -fs "http://127.0.0.1:$port/top.php")
+echo "$table" | grep -q '>Ona<\|>Rita<' && fail "a removed result is still shown"
+echo "$table" | grep -q '>Jonas<' || fail "a result that was not removed is gone"
 echo ok

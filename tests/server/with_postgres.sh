@@ -18,21 +18,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
-port=
-for _ in $(seq 1 50); do
-  p=$((20000 + RANDOM % 20000))
-  if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then port=$p; break; fi
-done
-[ -n "$port" ] || { echo "no free port for PostgreSQL" >&2; exit 1; }
-
 cd "$work"
 "${as_pg[@]}" "$bin/initdb" -D "$work/data" -A trust -U pv -E UTF8 --locale=C.UTF-8 --no-sync >"$work/initdb.log" 2>&1 ||
   { cat "$work/initdb.log" >&2; exit 1; }
-if ! "${as_pg[@]}" "$bin/pg_ctl" -D "$work/data" -l "$work/server.log" -w -t 30 \
-  -o "-p $port -k $work -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=300 ${PV_PG_OPTIONS:-}" start >/dev/null; then
-  cat "$work/server.log" >&2
-  exit 1
-fi
+# A port below the kernel's ephemeral range (32768 and up), so no outgoing connection holds it;
+# another program may still take it between the check and the bind, so a failed start tries
+# another port.
+port=
+for _ in $(seq 1 10); do
+  p=$((10000 + RANDOM % 22000))
+  (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null && continue
+  if "${as_pg[@]}" "$bin/pg_ctl" -D "$work/data" -l "$work/server.log" -w -t 30 \
+    -o "-p $p -k $work -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=300 ${PV_PG_OPTIONS:-}" start >/dev/null; then
+    port=$p
+    break
+  fi
+  grep -q 'Address already in use' "$work/server.log" || { cat "$work/server.log" >&2; exit 1; }
+done
+[ -n "$port" ] || { echo "PostgreSQL found no free port" >&2; cat "$work/server.log" >&2; exit 1; }
 cd - >/dev/null
 export PV_TEST_DATABASE="postgresql://pv@127.0.0.1:$port/postgres"
+# The postmaster, for tests that stop this cluster (and only this one) by its id.
+PV_TEST_PG_PID=$(head -1 "$work/data/postmaster.pid")
+export PV_TEST_PG_PID
 "$@"
