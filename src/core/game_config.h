@@ -15,6 +15,11 @@ struct GameConfig {
   int scale = 0;  // mastelis: the windows' scale the player chose, 1 to 3; 0 automatic
 };
 
+// The main window's design size. Both programs choose their scale for it, so that Diegiklis
+// shows at the scale the game will.
+inline constexpr int kMainWindowWidth = 640;
+inline constexpr int kMainWindowHeight = 480;
+
 // The key of the scale line, and the line a writer appends for a scale.
 inline constexpr const char* kScaleKey = "mastelis";
 std::string ScaleLine(int scale);

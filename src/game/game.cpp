@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -120,8 +121,11 @@ void Game::start() {
     return look;
   };
   mainWindow->FormCreate();
-  // Before the first window is shown, so that none is seen at another size first.
-  app.setScale(cfg.Scale > 0 ? cfg.Scale : app.automaticScale(mainWindow->width, mainWindow->height));
+  // Before the first window is shown, so that none is seen at another size first. A stored
+  // scale this screen cannot hold is used at the largest it can; the setting stays for a
+  // larger screen.
+  const int fits = app.fittingScale(mainWindow->width, mainWindow->height);
+  app.setScale(cfg.Scale > 0 ? std::min(cfg.Scale, fits) : app.automaticScale(mainWindow->width, mainWindow->height));
   splash = std::make_unique<SplashWindow>(*this);
   splash->FormCreate();
   savedGames = std::make_unique<SavedGamesWindow>(*this);

@@ -387,6 +387,8 @@ void MainWindow::FormKeyDown(int vk) {
 }
 
 void MainWindow::ChangeScale(int step) {
+  // A step up stops at the largest scale the screen holds; a step down is always there.
+  if (step > 0 && app().scale() + step > app().fittingScale(width, height)) return;
   const int scale = std::clamp(app().scale() + step, 1, ui::kMaxScale);
   if (scale == app().scale()) return;
   app().setScale(scale);

@@ -16,9 +16,6 @@ using detail::Access;
 
 namespace {
 
-constexpr int kHeadlessScreenWidth = 1024;
-constexpr int kHeadlessScreenHeight = 768;
-
 std::string formLabel(const Form& f) { return f.name().empty() ? std::string("(form)") : f.name(); }
 
 }  // namespace
@@ -231,21 +228,28 @@ void App::resetPaintStats() { backend_->stats = PaintStats{}; }
 int App::screenWidth() const {
   SDL_DisplayMode m;
   if (backend_->video && SDL_GetDesktopDisplayMode(0, &m) == 0) return m.w / backend_->scale;
-  return kHeadlessScreenWidth / backend_->scale;
+  return options_.headlessScreenWidth / backend_->scale;
 }
 
 int App::screenHeight() const {
   SDL_DisplayMode m;
   if (backend_->video && SDL_GetDesktopDisplayMode(0, &m) == 0) return m.h / backend_->scale;
-  return kHeadlessScreenHeight / backend_->scale;
+  return options_.headlessScreenHeight / backend_->scale;
+}
+
+int largestFittingScale(int usableWidth, int usableHeight, int windowWidth, int windowHeight) {
+  const long long w = std::max(1, windowWidth), h = std::max(1, windowHeight);
+  const long long roomW = static_cast<long long>(usableWidth) - 2 * kScreenMargin;
+  const long long roomH = static_cast<long long>(usableHeight) - 2 * kScreenMargin;
+  int best = 1;
+  for (int s = 2; s <= kMaxScale; ++s) {
+    if (w * s <= roomW && h * s <= roomH) best = s;
+  }
+  return best;
 }
 
 int chooseScale(int usableWidth, int usableHeight, float dpi, int windowWidth, int windowHeight) {
-  const long long w = std::max(1, windowWidth), h = std::max(1, windowHeight);
-  int best = 1;
-  for (int s = 2; s <= kMaxScale; ++s) {
-    if (w * s * 5 <= 4LL * usableWidth && h * s * 5 <= 4LL * usableHeight) best = s;
-  }
+  int best = largestFittingScale(usableWidth, usableHeight, windowWidth, windowHeight);
   if (std::isfinite(dpi) && dpi > 0.0f && std::fabs(dpi - 96.0f) >= 0.5f) {
     const int cap = std::max(1, static_cast<int>(std::ceil(dpi / 96.0f - 0.001f)));
     best = std::min(best, cap);
@@ -275,18 +279,42 @@ void App::setScale(int scale) {
   Access::repaintAll(*this);
 }
 
-int App::automaticScale(int windowWidth, int windowHeight) const {
-  if (!backend_->video) return chooseScale(kHeadlessScreenWidth, kHeadlessScreenHeight, 0.0f, windowWidth, windowHeight);
+namespace {
+
+// The first display's area without panels (the whole display when the system does not say);
+// false when nothing is known.
+bool usableArea(const App::Options& options, bool video, int& w, int& h) {
+  if (!video) {
+    w = options.headlessScreenWidth;
+    h = options.headlessScreenHeight;
+    return true;
+  }
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
     SDL_DisplayMode m;
-    if (SDL_GetDesktopDisplayMode(0, &m) != 0) return 1;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
     usable.w = m.w;
     usable.h = m.h;
   }
+  w = usable.w;
+  h = usable.h;
+  return true;
+}
+
+}  // namespace
+
+int App::automaticScale(int windowWidth, int windowHeight) const {
+  int w = 0, h = 0;
+  if (!usableArea(options_, backend_->video, w, h)) return 1;
   float hdpi = 0.0f;
-  if (SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) != 0) hdpi = 0.0f;
-  return chooseScale(usable.w, usable.h, hdpi, windowWidth, windowHeight);
+  if (!backend_->video || SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) != 0) hdpi = 0.0f;
+  return chooseScale(w, h, hdpi, windowWidth, windowHeight);
+}
+
+int App::fittingScale(int windowWidth, int windowHeight) const {
+  int w = 0, h = 0;
+  if (!usableArea(options_, backend_->video, w, h)) return 1;
+  return largestFittingScale(w, h, windowWidth, windowHeight);
 }
 
 bool App::ctrlDown() const { return backend_->ctrl; }

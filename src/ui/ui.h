@@ -48,10 +48,15 @@ enum class Align { Left, Center, Right };
 
 // Every window is designed for 1x and shown enlarged by a whole number, pixel for pixel.
 inline constexpr int kMaxScale = 3;
-// The largest scale at which a window of the given design size fits in 80 % of the usable
-// screen area; a measured DPI caps it at the first scale whose pixels are at least as large
-// as designed (1/96 inch). 0 or exactly 96 DPI is what systems report when they do not know,
-// so it caps nothing. Never below 1.
+// A window is never shown larger than the usable screen area (without panels) less this many
+// pixels on every side.
+inline constexpr int kScreenMargin = 16;
+// The largest scale (up to kMaxScale) at which a window of the given design size fits the
+// usable screen area less the margin. Never below 1.
+int largestFittingScale(int usableWidth, int usableHeight, int windowWidth, int windowHeight);
+// largestFittingScale, capped by a measured DPI at the first scale whose pixels are at least
+// as large as designed (1/96 inch). 0 or exactly 96 DPI is what systems report when they do
+// not know, so it caps nothing. Never below 1.
 int chooseScale(int usableWidth, int usableHeight, float dpi, int windowWidth, int windowHeight);
 enum class Cursor { Arrow, Hand };
 enum MouseButton { mbLeft = 1, mbMiddle = 2, mbRight = 3 };
@@ -375,6 +380,9 @@ class App {
   struct Options {
     bool headless = false;     // offscreen: no real windows (tests)
     bool manualClock = false;  // time moves only through advance()
+    // The usable screen area a headless App reports (a real display tells its own).
+    int headlessScreenWidth = 1024;
+    int headlessScreenHeight = 768;
     // The font files to try for each face, best first; the program decides which.
     std::vector<std::string> msSansSerifFiles;
     std::vector<std::string> tahomaFiles;
@@ -437,6 +445,9 @@ class App {
   void setScale(int scale);
   // chooseScale for a window of this design size on the first display.
   int automaticScale(int windowWidth, int windowHeight) const;
+  // largestFittingScale for a window of this design size on the first display: no scale the
+  // player asks for goes past it.
+  int fittingScale(int windowWidth, int windowHeight) const;
   // Whether Ctrl is held with the key being handled (in onKeyDown and onKeyUp).
   bool ctrlDown() const;
 

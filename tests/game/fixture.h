@@ -53,6 +53,8 @@ class GameTest : public ::testing::Test {
   void screenshot(const std::string& name);
 
   fs::path dir;
+  // The usable screen area the game starts on (headless, it reports this).
+  int screenWidth = 1024, screenHeight = 768;
   std::unique_ptr<ui::App> app;
   std::unique_ptr<game::Game> game;
   std::vector<std::string> opened;
