@@ -39,6 +39,36 @@ void Timer::setInterval(int ms) {
 // ---------------------------------------------------------------------------------------
 // App
 
+namespace {
+
+// SDL takes its offscreen driver when no display answers: windows that nobody can see, and a
+// program that seems never to start. A busy display may answer only a moment later (a loaded
+// machine's X server misses a connection now and then), so it is asked again for a while; an
+// invisible driver is only ever used when it is named.
+constexpr int kDisplayAttempts = 50;
+constexpr Uint32 kDisplayRetryMs = 200;
+
+bool invisibleDriver(const char* name) {
+  return name && (SDL_strcasecmp(name, "offscreen") == 0 || SDL_strcasecmp(name, "dummy") == 0);
+}
+
+bool initSubsystems(bool headless) {
+  if (headless) return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool anyDriver = !named || !*named;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+      if (!anyDriver || !invisibleDriver(SDL_GetCurrentVideoDriver())) return true;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      SDL_SetError("no display answers");
+    }
+    if (!anyDriver || attempt >= kDisplayAttempts) return false;
+    SDL_Delay(kDisplayRetryMs);
+  }
+}
+
+}  // namespace
+
 App::App(Options options) : options_(std::move(options)) {
   // Both before the first window: without the first, SDL builds a GL framebuffer for every
   // window (half a second and a hundred megabytes); the second keeps our windows alive when
@@ -56,8 +86,7 @@ App::App(Options options) : options_(std::move(options)) {
   if (options_.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 
   backend_ = std::make_unique<Backend>(options_);
-  Uint32 systems = options_.headless ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  if (SDL_InitSubSystem(systems) != 0) {
+  if (!initSubsystems(options_.headless)) {
     std::string err = SDL_GetError();
     backend_.reset();
     throw std::runtime_error("SDL: " + err);
@@ -175,6 +204,8 @@ void showBox(App& app, const std::string& text, MessageBoxWindow::Kind kind) {
 }
 
 }  // namespace
+
+bool App::fontUsable(const std::string& path) const { return detail::TextRenderer::usable(path); }
 
 void App::messageBox(const std::string& text) { showBox(*this, text, MessageBoxWindow::Kind::Information); }
 
