@@ -1,6 +1,7 @@
 // game.cfg: five settings, one "key=value" line each; writers keep the lines that are not theirs.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ inline constexpr int kMainWindowHeight = 480;
 // The key of the scale line, and the line a writer appends for a scale.
 inline constexpr const char* kScaleKey = "mastelis";
 std::string ScaleLine(int scale);
+
+// What of game.cfg is read: a setting is one short line, and writers keep the others.
+inline constexpr int kConfigLines = 1024;
+inline constexpr std::size_t kConfigLineRoom = 1024;
 
 struct ConfigError : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -6,6 +6,7 @@
 
 #include "core/cp1257.h"
 #include "core/files.h"
+#include "core/game_fonts.h"
 #include "core/readme.h"
 #include "game/best_results_window.h"
 #include "game/credits_window.h"
@@ -35,6 +36,16 @@ std::string folderOf(const std::string& file) {
   return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 }  // namespace
+
+void CheckGameFonts(ui::App& app, const std::string& gameDir) {
+  app.title = "ProtoVartija";
+  for (const std::string& relative : core::kGameFonts) {
+    const std::string path = core::gamePath(gameDir, relative);
+    if (app.fontUsable(path) && platform::registerFont(path)) continue;
+    app.messageBox(core::cp("failas \"") + relative + core::cp("\" nerastas, todėl ProtoVartija gali veikti prastai.") +
+                   "\n" + core::cp("Prašome įdiegti ProtoVartija per naujo."));
+  }
+}
 
 Game::Game(ui::App& application, GameOptions opts)
     : app(application),

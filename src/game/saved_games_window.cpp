@@ -5,6 +5,7 @@
 #include "core/cp1257.h"
 #include "core/files.h"
 #include "core/line_list.h"
+#include "core/question.h"
 #include "core/plain_letters.h"
 #include "core/points.h"
 #include "core/save_record.h"
@@ -207,7 +208,9 @@ void SavedGamesWindow::Label2Click() {
   if (file.empty()) return;
   std::string text;
   try {
-    text = core::readWholeFile(file);
+    // A record is its first line; no more of the file is read.
+    const auto lines = core::readFileLines(file, 1, 4096);
+    if (!lines.empty()) text = lines[0];
   } catch (const core::FileError& e) {
     g.message(e.what());
     return;
@@ -231,7 +234,7 @@ void SavedGamesWindow::Label2Click() {
     const std::string bankPath =
         g.path("\\kls\\k" + std::to_string(core::LevelOfStep(step)) + ".kls");
     try {
-      bank.loadFromFile(bankPath);
+      core::LoadQuestionFile(bank, bankPath);
       freshQuestion = saved->questionNumber + 1 >= bank.count();
     } catch (const core::FileError&) {
       // The game set-up reports the missing bank.

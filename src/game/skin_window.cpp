@@ -50,7 +50,7 @@ void SkinWindow::GeraiClick() {
   const std::string chosen = g.cfg.SkinName;
   core::LineList cfgLines;
   const std::string cfgPath = g.path("\\game.cfg");
-  cfgLines.loadFromFile(cfgPath);  // a missing game.cfg stops here with the error box
+  cfgLines.loadFromFile(cfgPath, 1, 1);  // a missing game.cfg stops here with the error box
   try {
     ApplySkin(g);
   } catch (const ui::ProgramEnd&) {

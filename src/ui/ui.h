@@ -413,6 +413,8 @@ class App {
   // toolkit draws them itself (MessageBoxWindow), so that they look like the program's other
   // windows and show every code page 1257 letter with its own fonts.
   void messageBox(const std::string& text);
+  // Whether a font file can be drawn with (it opens and has letters).
+  bool fontUsable(const std::string& path) const;
   void showError(const std::string& text);
   // Tests capture message boxes here instead of showing them; errors too, unless onErrorBox
   // is set.
