@@ -52,6 +52,8 @@ ResultEntryWindow::ResultEntryWindow(Game& game)
   };
   gerai.label.onClick = [this] { zGeraiClick(); };
   atsaukti.label.onClick = [this] { hide(); };
+  cancelButtons = {&atsaukti.label};
+  defaultButtons = {&gerai.label};
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label1, &gerasRez, &Label2})
     dragBy(*c);
 }

@@ -65,6 +65,8 @@ SavedGamesWindow::SavedGamesWindow(Game& game)
   Label2.onClick = [this] { Label2Click(); };
   Label6.onClick = [this] { Label6Click(); };
   Label3.onClick = [this] { Label3Click(); };
+  cancelButtons = {&Label3};
+  defaultButtons = {&Label4, &Label2};  // saving, or else continuing: whichever the mode shows
   // The notice text covers its panel, so it moves the window as the panel does.
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label1, &Shape7, &Label7})
     dragBy(*c);

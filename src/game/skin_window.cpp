@@ -38,6 +38,8 @@ SkinWindow::SkinWindow(Game& game)
   };
   Label4.onClick = [this] { GeraiClick(); };
   Label2.onClick = [this] { hide(); };
+  cancelButtons = {&Label2};
+  defaultButtons = {&Label4};
 }
 
 void SkinWindow::GeraiClick() {

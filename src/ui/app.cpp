@@ -579,11 +579,27 @@ void Access::keyDown(App& app, Form& form, int vk) {
   bool consumed = false;
   if (fc && fc->visible && fc->enabled) app.dispatch([&] { consumed = fc->keyDown(vk); });
   if (!consumed && form.onKeyDown) app.dispatch([&] { form.onKeyDown(vk); });
+  if (!consumed && form.visible() && (vk == 13 || vk == 27)) {
+    for (Control* c : vk == 27 ? form.cancelButtons : form.defaultButtons) {
+      if (!c || !c->visible || !c->enabled) continue;
+      // Pressed as a click would press it; the key is spent, also as a character.
+      app.backend_->pressedByKey = vk;
+      c->clicked();
+      app.backend_->dirty = true;
+      if (c->onClick) app.dispatch(c->onClick);
+      return;
+    }
+  }
   // Backspace, Enter and Escape also arrive as characters.
   if ((vk == 8 || vk == 13 || vk == 27) && form.visible()) typeChar(app, form, static_cast<char>(vk));
 }
 
 void Access::keyUp(App& app, Form& form, int vk) {
+  // The release of a key that pressed a button belongs to that window, which may be gone.
+  if (app.backend_->pressedByKey == vk) {
+    app.backend_->pressedByKey = 0;
+    return;
+  }
   if (form.onKeyUp) app.dispatch([&] { form.onKeyUp(vk); });
 }
 

@@ -330,6 +330,11 @@ class Form {
   std::function<void(int vk)> onKeyDown;
   std::function<void(int vk)> onKeyUp;
   std::function<void(char& ch)> onKeyPress;
+  // Escape presses the first shown cancel (or close) button, Enter the first shown default
+  // button, as a click would, unless the focused control or onKeyDown took the key. The key's
+  // release then reaches no window.
+  std::vector<Control*> cancelButtons;
+  std::vector<Control*> defaultButtons;
 
   // Asks for this rectangle (client coordinates) to be repainted, and nothing else of the
   // window unless something more changes.
