@@ -117,7 +117,7 @@ TEST(LineList, ReplacingALineKeepsEveryOtherByte) {
 TEST(LineList, BoundedLoadStopsInAnEndlessLine) {
   testutil::TempDir dir;
   const std::string p = dir.write("f", "a\r\n");
-  std::filesystem::resize_file(p, 64u << 20);  // sparse: no disk is spent on it
+  std::filesystem::resize_file(p, 16u << 20);  // sparse where the system can: no disk is spent on it
   std::ofstream(p, std::ios::binary | std::ios::app) << "\r\nb\r\n";
   LineList l;
   l.loadFromFile(p, 5, 100);
