@@ -6,6 +6,7 @@
 
 #include "core/cp1257.h"
 #include "core/files.h"
+#include "core/game_config.h"
 #include "core/game_fonts.h"
 #include "game/game.h"
 #include "platform/platform.h"
@@ -26,6 +27,8 @@ int main() {
     return 1;
   }
   ui::App& app = *made;
+  // The font messages come before game.cfg is read: at the scale the screen suggests.
+  app.setScale(app.automaticScale(core::kMainWindowWidth, core::kMainWindowHeight));
   try {
     game::CheckGameFonts(app, dir);
     game::GameOptions go;
