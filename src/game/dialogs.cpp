@@ -51,6 +51,7 @@ YesNoDialog::YesNoDialog(Game& game)
     g.st.DialogAnswer = 1;
     hide();
   };
+  defaultButtons = {&Label4};
   Label3.onClick = [this] {
     g.st.DialogAnswer = 0;
     hide();
@@ -122,6 +123,7 @@ QuestionsExhaustedNotice::QuestionsExhaustedNotice(Game& game)
     nbox1.background = g.TableColour();
   };
   Label4.onClick = [this] { TestiClick(); };
+  defaultButtons = {&Label4};
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label1, &Label2}) dragBy(*c);
 }
 

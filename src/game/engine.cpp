@@ -75,7 +75,7 @@ void MainWindow::offerBestResults() { g.bestResults->CheckBestResult(); }
 void MainWindow::LoadLevelBank(const std::string& fullPath) {
   if (!core::fileExists(fullPath)) g.fatal(core::MissingLevelFileMessage(fullPath));
   try {
-    LevelBank.loadFromFile(fullPath);
+    core::LoadQuestionFile(LevelBank, fullPath);
   } catch (const core::FileError&) {
     g.fatal(core::MissingLevelFileMessage(fullPath));
   }
@@ -91,7 +91,13 @@ void MainWindow::CheckLevelBank(int level) {
 void MainWindow::saveUsedMarks() {
   const std::string file = g.path("\\" + st.UsedFileName);
   try {
-    usedQuestions.marks().saveToFile(file);
+    // The lines past those read name no question, but they are the file's: they stay.
+    std::string text = usedQuestions.marks().text();
+    if (core::fileExists(file)) {
+      const std::string old = core::readForRewrite(file);
+      text.append(old, core::OffsetAfterLines(old, usedQuestions.marks().count()));
+    }
+    core::writeFileAtomic(file, text);
   } catch (const core::FileError& e) {
     if (unsavedMarks_.insert(file).second) {
       g.message(std::string(e.what()) + "\n" +
@@ -201,11 +207,13 @@ void MainWindow::placePanel(model::PanelMode mode) {
   }
   panelText.setPos(panel.left + 24, panel.top + 16);
   panelButtonFrame.setPos(panel.left + 132, panel.top + 46);
+  // The words' boxes: "Taip" ends before "Ne"; the longer captions of the other modes fill the
+  // button's frame.
   if (mode == model::PanelMode::Confirm) {
-    yesLabel.setPos(panel.left + 150, panel.top + 48);
-    noLabel.setPos(panel.left + 199, panel.top + 48);
+    yesLabel.setBounds(panel.left + 150, panel.top + 48, 45, 13);
+    noLabel.setBounds(panel.left + 199, panel.top + 48, 30, 13);
   } else {
-    yesLabel.setPos(panel.left + 145, panel.top + 48);
+    yesLabel.setBounds(panel.left + 145, panel.top + 48, 100, 13);
   }
 }
 
@@ -242,10 +250,10 @@ void MainWindow::SetUpGameScreen() {
   const int level = core::LevelOfStep(st.PointStep);
   const std::string bankPath = g.path(levelFile(level));
   if (!core::fileExists(bankPath)) g.fatal(core::MissingLevelFileMessage(bankPath));
-  LevelBank.loadFromFile(bankPath);
-  // Without the phrases file the built-in phrases stay.
+  core::LoadQuestionFile(LevelBank, bankPath);
+  // Without the phrases file the built-in phrases stay. A heading and phrases: no more is read.
   const std::string phrases = g.path("\\klausimai.txt");
-  if (core::fileExists(phrases)) ConfirmPhrases.loadFromFile(phrases);
+  if (core::fileExists(phrases)) ConfirmPhrases.loadFromFile(phrases, 1000, 256);
   st.UsedFileName = usedFile(level);
   loadUsedMarks("\\" + st.UsedFileName);
   usedQuestions.pad();
@@ -448,7 +456,7 @@ void MainWindow::StartNewGame() {
   if (st.Cycle == 1) st.TotalScore = 0;
   const std::string bankPath = g.path(levelFile(1));
   if (!core::fileExists(bankPath)) g.fatal(core::MissingLevelFileMessage(bankPath));
-  LevelBank.loadFromFile(bankPath);
+  core::LoadQuestionFile(LevelBank, bankPath);
   loadUsedMarks("\\" + usedFile(1));
   st.UsedFileName = usedFile(1);
   // The marks file may be shorter than the bank (new questions): pad it as a level load does.

@@ -43,10 +43,12 @@ ui::Label& linkLabel(ui::Form& f, const char* name, const std::string& caption, 
   return lab;
 }
 
-ui::Label& chromeLabel(ui::Form& f, const char* name, const char* caption, int l, int t) {
-  auto& lab = addLabel(f, name, core::cp(caption), l, t, kChromeGrey, 9);
+// The chrome's words stand in boxes of their own, so that another font (a damaged Tahoma's
+// fallback) can neither move them nor lay one over its neighbour.
+ui::Label& chromeLabel(ui::Form& f, const char* name, const char* caption, int l, int t, int w) {
+  auto& lab = addBoxLabel(f, name, core::cp(caption), l, t, w, 13, kChromeGrey, false);
+  lab.font.height = 9;
   lab.font.face = ui::FontFace::Tahoma;
-  lab.setCaption(lab.caption);
   lab.cursor = ui::Cursor::Hand;
   return lab;
 }
@@ -72,7 +74,8 @@ MainWindow::MainWindow(Game& game)
       optionsLabel(menuLabel(*this, "Label5", "Parametrai", 472, 243, 145, 20)),
       helpLabel(menuLabel(*this, "Label6", "Pagalba", 488, 275, 129, 20)),
       aboutLabel(menuLabel(*this, "Label7", "Apie", 504, 306, 105, 15)),
-      questionCountLabel(addLabel(*this, "sk_view", core::cp("Klausimai: nerasta"), 19, 422, kLinkColour, 12)),
+      questionCountLabel(
+          addBoxLabel(*this, "sk_view", core::cp("Klausimai: nerasta"), 19, 422, 300, 13, kLinkColour, false)),
       madeByLabel(
           linkLabel(*this, "aa22", core::cp("Sukūrė ProtoVartijos komanda"), 416, 439, 201, 19, ui::Align::Right)),
       mailLabel(linkLabel(*this, "Label1", "E-mail: " + game.addresses.AuthorMailAddress, 472, 422, 145, 19,
@@ -83,9 +86,9 @@ MainWindow::MainWindow(Game& game)
           linkLabel(*this, "inetas", core::cp("Geriausi rezultatai internete"), 19, 454, 278, 13, ui::Align::Left)),
       closeLabel(addBoxLabel(*this, "Label10", " x", 624, 0, 18, 17, ui::clSilver, false)),
       minimiseLabel(addBoxLabel(*this, "Label11", "  _", 610, -2, 15, 13, kChromeGrey, false)),
-      skinLabel(chromeLabel(*this, "Aplinka", "Aplinka", 576, 3)),
-      backLabel(chromeLabel(*this, "grizti", "Grįžti", 496, 3)),
-      saveLabel(chromeLabel(*this, "saugot", "Išsaugoti", 528, 3)),
+      skinLabel(chromeLabel(*this, "Aplinka", "Aplinka", 576, 3, 32)),
+      backLabel(chromeLabel(*this, "grizti", "Grįžti", 496, 3, 30)),
+      saveLabel(chromeLabel(*this, "saugot", "Išsaugoti", 528, 3, 46)),
       ladderPicture(add<ui::Image>("taskai")),
       scorePicture(add<ui::Image>("taskaj")),
       scoreLabel(add<ui::Label>("Label9")),
@@ -94,8 +97,8 @@ MainWindow::MainWindow(Game& game)
       removeHelpLit(add<ui::Image>("p11")),
       skipHelp(add<ui::Image>("p2")),
       skipHelpLit(add<ui::Image>("p22")),
-      removeHelpCount(addLabel(*this, "liko1", "liko: 3", 0, 0, ui::rgb(145, 148, 167))),
-      skipHelpCount(addLabel(*this, "liko2", "liko: 1", 0, 0, ui::rgb(145, 148, 167))),
+      removeHelpCount(addBoxLabel(*this, "liko1", "liko: 3", 0, 0, 32, 13, ui::rgb(145, 148, 167), false)),
+      skipHelpCount(addBoxLabel(*this, "liko2", "liko: 1", 0, 0, 32, 13, ui::rgb(145, 148, 167), false)),
       questionPicture(add<ui::Image>("Klausimas")),
       questionLabel(addBoxLabel(*this, "kls", "", 45, 393, 550, 34, ui::rgb(145, 148, 167), true)),
       answerPicture1(add<ui::Image>("Atsakymas1")),
@@ -109,8 +112,9 @@ MainWindow::MainWindow(Game& game)
       panel(add<ui::Image>("Lentele")),
       panelButtonFrame(addShape(*this, "Shape", 282, 421, 120, 19)),
       panelText(addBoxLabel(*this, "Zodis", "", 174, 391, 300, 30, ui::rgb(145, 148, 167), true)),
-      yesLabel(addLabel(*this, "Taip", core::cp("Pradėti žaidimą"), 295, 423, ui::rgb(145, 148, 167))),
-      noLabel(addLabel(*this, "Ne", "Ne", 349, 423, ui::rgb(145, 148, 167))),
+      // Sized by the panel's mode (placePanel), never by the font that draws them.
+      yesLabel(addBoxLabel(*this, "Taip", core::cp("Pradėti žaidimą"), 295, 423, 100, 13, ui::rgb(145, 148, 167), false)),
+      noLabel(addBoxLabel(*this, "Ne", "Ne", 349, 423, 30, 13, ui::rgb(145, 148, 167), false)),
       rightBanner(add<ui::Image>("tBit")),
       wrongBanner(add<ui::Image>("nBit")),
       glowTimer(game.app),
@@ -387,6 +391,8 @@ void MainWindow::FormKeyDown(int vk) {
 }
 
 void MainWindow::ChangeScale(int step) {
+  // A step up stops at the largest scale the screen holds; a step down is always there.
+  if (step > 0 && app().scale() + step > app().fittingScale(width, height)) return;
   const int scale = std::clamp(app().scale() + step, 1, ui::kMaxScale);
   if (scale == app().scale()) return;
   app().setScale(scale);
@@ -408,9 +414,14 @@ void MainWindow::FormKeyUp(int vk) {
   auto bound = [key](int code) { return code != 0 && code == key; };
   if (bound(k[3]) && panel.visible) yesClick();
   if (bound(k[4]) && panel.visible && noLabel.visible) noClick();
-  if (bound(k[0]) && answerLabel1.visible) answerClick(1);
-  if (bound(k[1]) && answerLabel2.visible) answerClick(2);
-  if (bound(k[2]) && answerLabel3.visible) answerClick(3);
+  // A pick by key glows as a pick under the mouse does: the confirm panel shows what it asks.
+  auto pick = [this](int n, ui::Label& label) {
+    if (!panel.visible) StartGlow(label);
+    answerClick(n);
+  };
+  if (bound(k[0]) && answerLabel1.visible) pick(1, answerLabel1);
+  if (bound(k[1]) && answerLabel2.visible) pick(2, answerLabel2);
+  if (bound(k[2]) && answerLabel3.visible) pick(3, answerLabel3);
 }
 
 }  // namespace game

@@ -92,6 +92,8 @@ bool GameTest::startGame(std::uint32_t seed) {
   ui::App::Options ao;
   ao.headless = true;
   ao.manualClock = true;
+  ao.headlessScreenWidth = screenWidth;
+  ao.headlessScreenHeight = screenHeight;
   const core::FontChoice fonts = core::GameFontFiles(dir.string());
   ao.msSansSerifFiles = fonts.msSansSerif;
   ao.tahomaFiles = fonts.tahoma;
