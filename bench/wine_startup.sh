@@ -33,20 +33,27 @@ cp "$folder/SDL2.dll" "$scratch/bare/"
 cp -r "$folder/." "$scratch/game/"
 printf 'ProtoVartija\r\n' > "$scratch/game/skaityk.txt"   # not a first start: no options window
 
-# once DIR EXE TITLE: milliseconds from start to the titled window being viewable.
+# once DIR EXE TITLE: milliseconds from start to the titled window being viewable. The program
+# is ended by the id of the process this run started (wine runs it in that process), never by
+# its name: a player's game of the same name stays.
 once() {
-  local start shown
+  local start shown pid
 
   start=$(date +%s%N)
   (cd "$1" && exec "$wine" "$2" >/dev/null 2>&1) &
+  pid=$!
   until xwininfo -name "$3" 2>/dev/null | grep -q IsViewable; do
-    (( $(date +%s%N) - start < 60000000000 )) || { echo "$2: no window \"$3\" within 60 s" >&2; exit 1; }
+    if (( $(date +%s%N) - start >= 60000000000 )); then
+      kill "$pid" 2>/dev/null || true
+      echo "$2: no window \"$3\" within 60 s" >&2
+      exit 1
+    fi
     sleep 0.005
   done
   shown=$(date +%s%N)
   echo $(((shown - start) / 1000000))
-  pkill -f "$2" 2>/dev/null || true
-  while pgrep -f "$2" >/dev/null; do sleep 0.05; done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 once "$scratch/bare" bare.exe "bare SDL2" >/dev/null   # the first run warms the prefix

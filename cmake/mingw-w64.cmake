@@ -20,8 +20,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The programs and DLLs must run on a machine without the compiler's runtime DLLs:
-# libgcc, libstdc++ and winpthread are linked in.
-set(PV_STATIC_RUNTIME "-static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread -Wl,--no-whole-archive,-Bdynamic")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${PV_STATIC_RUNTIME}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "${PV_STATIC_RUNTIME}")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "${PV_STATIC_RUNTIME}")
+# libgcc, libstdc++ and winpthread are linked in. Everything is linked statically (the
+# system's DLLs and SDL's are still reached through their import libraries): only the
+# winpthread objects a program uses, and not the archive's own version resource, which would
+# take the place of the program's or the library's.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")

@@ -2,11 +2,12 @@
 # Builds the Windows game folder and its installer from Linux:
 #   ./scripts/build-windows.sh            -> $BUILD_DIR/windows/ProtoVartija-2.04-setup.exe
 #   ./scripts/build-windows.sh --deps     only the cross-built libraries (cache)
-# Installs the Debian packages it needs, cross-builds SDL2, FreeType and SDL2_ttf (and
-# GoogleTest for the Windows tests) from Debian's own sources into a cache outside the clone
-# (PV_WIN_CACHE, default ~/.cache/protovartija-win), rebuilt when missing, then builds the
-# game with mingw-w64 and packs the installer with NSIS. The Linux build (BUILD_DIR) is made
-# first: its build-time tools make the game folder's data, which is the same on both systems.
+# Installs the Debian packages it needs, cross-builds SDL2 (with scripts/patches), FreeType,
+# HarfBuzz and SDL2_ttf (and GoogleTest for the Windows tests) from Debian's own sources into a
+# cache outside the clone (PV_WIN_CACHE, default ~/.cache/protovartija-win), rebuilt when
+# missing, then builds the game with mingw-w64 and packs the installer with NSIS. The Linux
+# build (BUILD_DIR) is made first: its build-time tools make the game folder's data, which is
+# the same on both systems.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -94,6 +95,18 @@ fetch_source() {
   echo "$dir"
 }
 
+# Our fixes to a library (scripts/patches/<source package>/*.patch), applied once to its unpacked
+# source; a patch already there is left alone.
+apply_patches() {
+  local package=$1 src=$2 p
+  for p in "$root/scripts/patches/$package"/*.patch; do
+    [ -e "$p" ] || continue
+    patch -d "$src" -p1 -R -s -f --dry-run <"$p" >/dev/null 2>&1 && continue
+    log "patching $(basename "$src") with $package/$(basename "$p")"
+    patch -d "$src" -p1 -N -s <"$p" >&2 || { log "$p does not apply to $(basename "$src")"; exit 1; }
+  done
+}
+
 # Configures, builds and installs one CMake project into the prefix, at low priority
 # (the machine's cores are shared).
 cmake_install() {
@@ -111,7 +124,7 @@ cmake_install() {
 }
 
 # Each library is built once; a stamp names the source it came from, and a missing stamp or
-# installed file means build it again.
+# installed file means build it again (a new stamp name, as for a new patch, builds it again).
 # from_debian STAMP INSTALLED PACKAGE NAME [cmake args]: one library from a Debian source package.
 from_debian() {
   local stamp=$cache/stamps/$1 installed=$prefix/$2 package=$3 name=$4 src
@@ -119,6 +132,7 @@ from_debian() {
   shift 4
   [ -f "$stamp" ] && [ -f "$installed" ] && return 0
   src=$(fetch_source "$package")
+  apply_patches "$package" "$src"
   log "cross-building $name from $(basename "$src")"
   cmake_install "$build" "$src" "$@"
   basename "$src" >"$stamp"
@@ -126,7 +140,8 @@ from_debian() {
 
 build_deps() {
   mkdir -p "$prefix" "$cache/stamps"
-  from_debian sdl2 bin/SDL2.dll libsdl2 SDL2 -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF
+  # Patched: a shaped window's region is exactly its shape (scripts/patches/libsdl2).
+  from_debian sdl2-shape-region bin/SDL2.dll libsdl2 SDL2 -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF -DSDL_TESTS=OFF
   from_debian freetype lib/libfreetype.a freetype FreeType -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON \
     -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
   # HarfBuzz places the glyphs as the Linux SDL2_ttf does (Debian builds it with HarfBuzz);
@@ -193,6 +208,9 @@ for f in "$folder"/*.exe "$folder"/SDL2*.dll; do
 done
 
 log "packing the installer"
-makensis -INPUTCHARSET UTF8 -V2 -DGAMEDIR="$folder" -DICON="$winbuild/ProtoVartija.ico" \
+# The uninstall entry's links are the game's own addresses, as this build has them.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$winbuild/cmake/CMakeCache.txt"; }
+makensis -INPUTCHARSET UTF8 -V2 -WX -DGAMEDIR="$folder" -DICON="$winbuild/ProtoVartija.ico" \
+  -DGAME_SITE="$(cached PV_GAME_SITE)" -DHELP_PAGE="$(cached PV_HELP_PAGE)" \
   -DOUTFILE="$winbuild/ProtoVartija-2.04-setup.exe" "$root/installer/protovartija.nsi" >/dev/null
 log "done: $winbuild/ProtoVartija-2.04-setup.exe ($(du -k "$winbuild/ProtoVartija-2.04-setup.exe" | cut -f1) KiB)"

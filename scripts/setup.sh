@@ -10,6 +10,8 @@ pkgs=(build-essential cmake ccache pkg-config
       clang libclang-rt-14-dev
       libcpp-httplib-dev libsqlite3-dev libpqxx-dev postgresql curl chromium wrk)
 missing=()
+# The Debian packages and their tests (scripts/build-packages.sh, tests/packages/).
+pkgs+=(debhelper dpkg-dev lintian appstream systemd passwd)
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done

@@ -32,15 +32,8 @@ FileError::FileError(std::string message, std::string p)
     : std::runtime_error(std::move(message)), path(std::move(p)) {}
 
 std::string pathForMessage(const std::string& path) {
-#ifdef _WIN32
-  // Shown the way Windows spells paths.
-  std::string shown = path;
-  for (char& c : shown)
-    if (c == '/') c = '\\';
+  const std::string shown = platform::displayPath(path);
   return fromUtf8(shown).value_or(shown);
-#else
-  return fromUtf8(path).value_or(path);
-#endif
 }
 
 std::optional<std::string> tryReadFile(const std::string& path) {

@@ -18,7 +18,8 @@ struct FileError : std::runtime_error {
   FileError(std::string message, std::string path);
 };
 
-// The path as it can appear inside a code page 1257 message (file names on disk are UTF-8).
+// The path as it can appear inside a code page 1257 message (file names on disk are UTF-8),
+// written with the system's separator only (platform::displayPath).
 std::string pathForMessage(const std::string& path);
 
 std::string readWholeFile(const std::string& path);  // throws FileError

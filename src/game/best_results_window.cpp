@@ -46,13 +46,13 @@ bool BestResultsWindow::LoadBestResults() {
   try {
     lines.loadFromFile(file, core::kBestTableRoom, core::kBestLineRoom);
   } catch (const core::FileError&) {
-    g.message(core::cp("Nerastas geriausių rezultatų failas: ") + file);
+    g.message(core::cp("Nerastas geriausių rezultatų failas: ") + core::pathForMessage(file));
     return false;
   }
   std::string why;
   auto table = core::ParseBestResults(lines, &why);
   if (!table) {
-    g.message(core::cp("Pažeistas geriausių rezultatų failas: ") + file + "\n" + why);
+    g.message(core::cp("Pažeistas geriausių rezultatų failas: ") + core::pathForMessage(file) + "\n" + why);
     return false;
   }
   BestTable = std::move(*table);

@@ -91,7 +91,7 @@ void ResultEntryWindow::zGeraiClick() {
     // A failure shows the error box; the window stays open.
     lines.loadFromFile(file, core::kBestTableRoom, core::kBestLineRoom);
     if (g.st.LowestEntryIndex < 0 || g.st.LowestEntryIndex >= lines.count())
-      throw core::FileError(core::cp("Pasikeitė geriausių rezultatų failas: ") + file, file);
+      throw core::FileError(core::cp("Pasikeitė geriausių rezultatų failas: ") + core::pathForMessage(file), file);
     lines.set(g.st.LowestEntryIndex, line);
     lines.saveToFile(file);
     if (CheckBox1.checked) g.open(resultPage);

@@ -46,14 +46,18 @@ BitmapPtr loadSkinFile(const std::string& path) {
   const std::string bytes = core::readWholeFile(path);
   std::string why;
   auto bmp = core::decodeBmpFile(bytes, &why);
-  if (!bmp) throw core::FileError(core::cp("Pažeistas aplinkos paveikslėlis: ") + path + " (" + why + ")", path);
+  if (!bmp) throw core::FileError(core::cp("Pažeistas aplinkos paveikslėlis: ") + core::pathForMessage(path) + " (" + why + ")", path);
   return std::make_shared<const core::Bitmap>(std::move(*bmp));
 }
 
 }  // namespace
 
 void LoadSkinColours(Game& g) {
-  const std::string file = g.programDir + "/skins/" + g.cfg.SkinName + "/spalvos.txt";
+  // The colours are looked up beside the program. An installed game's program lies apart from
+  // the player's game folder, whose skins (the player's own ones too) then bring their colours.
+  std::string file = g.programDir + "/skins/" + g.cfg.SkinName + "/spalvos.txt";
+  if (!core::fileExists(file) && core::IsPlainFileName(g.cfg.SkinName))
+    file = g.path("\\skins\\" + g.cfg.SkinName + "\\spalvos.txt");
   g.colours = core::fileExists(file) ? core::LoadSkinColours(file) : core::SkinColours{};
   g.mainWindow->backgroundShape.brush = g.TableColour();
   g.mainWindow->panelButtonFrame.brush = g.TableColour();

@@ -11,6 +11,20 @@
 
 namespace platform::detail {
 
+// Every separator of `separators` written as `separator`, one between two parts; a leading pair
+// (a network path on Windows) stays a pair.
+inline std::string joinSeparators(std::string_view path, std::string_view separators, char separator) {
+  std::string out;
+  out.reserve(path.size());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (separators.find(path[i]) == std::string_view::npos)
+      out += path[i];
+    else if (out.empty() || out.back() != separator || i == 1)
+      out += separator;
+  }
+  return out;
+}
+
 // Collects lines from chunks of a file: breaks are CR LF, LF or CR (as LineList splits them),
 // at most `maxLines` lines, each cut to `maxLineLength` bytes.
 class LineCollector {

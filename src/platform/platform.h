@@ -63,6 +63,11 @@ bool openDocument(const std::string& target);
 // A bare file name is looked up in workingDir, never on the search path.
 bool startProgram(const std::string& executable, const std::string& workingDir);
 
+// A path as this system writes it, for the player's messages: the game joins its parts with
+// '/', the current folder may bring '\\'; shown with the system's separator only ('\\' on
+// Windows, '/' elsewhere) and no doubled ones (a network path's leading pair stays).
+std::string displayPath(const std::string& path);
+
 std::string ownExecutablePath();  // empty when unknown
 std::string currentDirectory();   // empty when unknown
 

@@ -414,6 +414,9 @@ bool startProgram(const std::string& executable, const std::string& workingDir) 
   return true;
 }
 
+// A backslash is an ordinary letter of a name here.
+std::string displayPath(const std::string& path) { return detail::joinSeparators(path, "/", '/'); }
+
 std::string ownExecutablePath() {
   std::vector<char> buf(PATH_MAX + 1);
   ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);

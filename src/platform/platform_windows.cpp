@@ -137,13 +137,6 @@ bool shellOpen(const std::wstring& file, const std::wstring& folder) {
   return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
-std::string windowsFolderFile(const wchar_t* relative) {
-  wchar_t buf[MAX_PATH + 1];
-  const UINT n = GetWindowsDirectoryW(buf, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  return narrow(std::wstring(buf, n) + relative);
-}
-
 }  // namespace
 
 // --- files ---
@@ -356,6 +349,8 @@ bool startProgram(const std::string& executable, const std::string& workingDir) 
   return shellOpen(widePath(path), widePath(workingDir));
 }
 
+std::string displayPath(const std::string& path) { return detail::joinSeparators(path, "/\\", '\\'); }
+
 std::string ownExecutablePath() {
   std::vector<wchar_t> buf(MAX_PATH);
   for (;;) {
@@ -392,13 +387,63 @@ void removeFont(const std::string& path) {
   if (!w.empty()) (void)RemoveFontResourceExW(w.c_str(), FR_PRIVATE, nullptr);
 }
 
-std::vector<std::string> fallbackFonts(bool preferTahoma) {
-  std::vector<std::string> fonts;
-  for (const wchar_t* f : {L"\\Fonts\\tahoma.ttf", L"\\Fonts\\arial.ttf", L"\\Fonts\\segoeui.ttf"}) {
-    std::string p = windowsFolderFile(f);
-    if (!p.empty()) fonts.push_back(std::move(p));
+namespace {
+
+// The system's fonts folder, as the shell names it; empty when it cannot say.
+std::wstring shellFontsFolder() {
+  wchar_t buf[MAX_PATH + 1] = {};
+  if (FAILED(SHGetFolderPathW(nullptr, CSIDL_FONTS, nullptr, SHGFP_TYPE_CURRENT, buf))) return {};
+  std::wstring folder(buf);
+  while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
+  return folder;
+}
+
+// The file of an installed font as the system's font list names it ("Tahoma (TrueType)"):
+// the user's own list first, then the machine's. A bare file name lies in the fonts folder.
+// Wine lists the host's fonts there with their full paths; its fonts folder stays empty.
+std::wstring listedFontFile(const std::wstring& family, const std::wstring& fontsFolder) {
+  const std::wstring value = family + L" (TrueType)";
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    wchar_t buf[MAX_PATH + 1] = {};
+    DWORD size = sizeof buf - sizeof(wchar_t);
+    if (RegGetValueW(root, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts", value.c_str(),
+                     RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+      continue;
+    std::wstring file(buf);
+    if (file.empty()) continue;
+    if (file.find_first_of(L"\\/:") == std::wstring::npos) {
+      if (fontsFolder.empty()) continue;
+      file = fontsFolder + L"\\" + file;
+    }
+    return file;
   }
-  (void)preferTahoma;  // the system's bitmap fonts cannot show the Baltic letters
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> fallbackFonts(bool preferTahoma) {
+  const std::wstring folder = shellFontsFolder();
+  std::vector<std::string> fonts;
+  auto add = [&](const std::wstring& file) {
+    if (file.empty()) return false;
+    std::string path = narrow(file);
+    if (path.empty() || !fileExists(path)) return false;
+    if (std::find(fonts.begin(), fonts.end(), path) == fonts.end()) fonts.push_back(std::move(path));
+    return true;
+  };
+  // For the small face, the system's own MS Sans Serif in its Baltic code page, as on Linux.
+  if (!preferTahoma && !folder.empty()) add(folder + L"\\ssee1257.fon");
+  // Then sans-serif faces that have the Lithuanian letters, nearest to Tahoma first.
+  static const struct {
+    const wchar_t* family;
+    const wchar_t* file;
+  } kFaces[] = {{L"Tahoma", L"tahoma.ttf"},   {L"Segoe UI", L"segoeui.ttf"},      {L"Verdana", L"verdana.ttf"},
+                {L"Arial", L"arial.ttf"},     {L"DejaVu Sans", L"DejaVuSans.ttf"}};
+  for (const auto& face : kFaces) {
+    if (!folder.empty() && add(folder + L"\\" + face.file)) continue;
+    add(listedFontFile(face.family, folder));
+  }
   return fonts;
 }
 

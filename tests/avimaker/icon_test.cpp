@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,4 +65,34 @@ TEST(LauncherIcon, IsTheGateOnASeeThroughSquare) {
     }
   }
   EXPECT_TRUE(gold);
+}
+
+// The icon theme's larger icons: the same picture in whole-pixel blocks (the frame is 38 x 43, so
+// 2 and 5 times), centred, so that every opaque pixel of the small icon is a block of its colour.
+TEST(LauncherIcon, LargerSizesAreTheSamePictureInWholePixelBlocks) {
+  const Rgba small = readPng(std::string(PV_BUILD_DIR) + "/game/icon.png");
+  ASSERT_EQ(small.width, 48);
+  for (const auto& [size, scale] : {std::pair{128, 2}, std::pair{256, 5}}) {
+    SCOPED_TRACE(size);
+    const Rgba big = readPng(std::string(PV_BUILD_DIR) + "/icons/protovartija-" + std::to_string(size) + ".png");
+    ASSERT_EQ(big.width, size);
+    ASSERT_EQ(big.height, size);
+    // The frame lies at (5, 2) of the small icon and at ((size - 38s) / 2, (size - 43s) / 2) here.
+    const int ox = (size - 38 * scale) / 2, oy = (size - 43 * scale) / 2;
+    int opaqueSmall = 0, opaqueBig = 0;
+    for (int y = 0; y < 43; ++y) {
+      for (int x = 0; x < 38; ++x) {
+        const std::uint8_t* s = small.at(x + 5, y + 2);
+        opaqueSmall += s[3] == 255;
+        for (int dy = 0; dy < scale; ++dy) {
+          for (int dx = 0; dx < scale; ++dx) {
+            const std::uint8_t* b = big.at(ox + x * scale + dx, oy + y * scale + dy);
+            ASSERT_EQ(std::vector<std::uint8_t>(b, b + 4), std::vector<std::uint8_t>(s, s + 4)) << x << "," << y;
+          }
+        }
+      }
+    }
+    for (std::size_t i = 3; i < big.px.size(); i += 4) opaqueBig += big.px[i] == 255;
+    EXPECT_EQ(opaqueBig, opaqueSmall * scale * scale);  // nothing drawn outside the frame
+  }
 }

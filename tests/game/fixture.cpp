@@ -114,7 +114,7 @@ bool GameTest::startGame(std::uint32_t seed) {
   game::GameOptions go;
   go.gameDir = dir.string();
   go.seed = seed;
-  go.programDir = dir.string();
+  go.programDir = programDir.empty() ? dir.string() : programDir.string();
   go.opener = [this](const std::string& t) { opened.push_back(t); };
   go.restarter = [this](const std::string& d) { restarts.push_back(d); };
   game = std::make_unique<game::Game>(*app, go);

@@ -53,6 +53,7 @@ class GameTest : public ::testing::Test {
   void screenshot(const std::string& name);
 
   fs::path dir;
+  fs::path programDir;  // the program file's folder; empty: the game folder itself
   std::unique_ptr<ui::App> app;
   std::unique_ptr<game::Game> game;
   std::vector<std::string> opened;

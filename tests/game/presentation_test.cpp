@@ -1,5 +1,6 @@
 // The look: the splash and the curtain's fades, skins, the see-through colour and the exit dialog.
 #include "core/cp1257.h"
+#include "core/files.h"
 #include "fixture.h"
 #include "game/dialogs.h"
 #include "game/exit_dialog.h"
@@ -113,11 +114,63 @@ TEST_F(GameTest, SkinWindowListsAndAppliesFileSkins) {
   EXPECT_NE(f().bannerPicture.picture, nullptr);
 }
 
+// An installed game: the program lies in a folder of its own and the player's game folder
+// reaches the skins through links. The skin's colours come from beside the program when it has
+// them there, else from the skin in the game folder (a skin the player added, too).
+TEST_F(GameTest, SkinColoursComeFromTheProgramFolderElseFromTheGameFolder) {
+  const fs::path built = fs::path(PV_BUILD_DIR) / "game" / "skins" / "Gintaras";
+  ASSERT_TRUE(fs::exists(built)) << "the assembled game folder has no skins";
+  programDir = dir.string() + "-program";
+  for (const bool besideProgram : {false, true}) {
+    SCOPED_TRACE(besideProgram);
+    fs::remove_all(dir);
+    fs::remove_all(programDir);
+    fs::create_directories(programDir);
+    makeFolder({.gameCfg = "skin=Gintaras\r\n"});
+    fs::create_directories(dir / "skins");
+    fs::create_directory_symlink(built, dir / "skins" / "Gintaras");
+    if (besideProgram) {
+      writeFile(programDir / "skins" / "Gintaras" / "spalvos.txt", "[Lenteles]\r\nRed=1\r\nGreen=2\r\nBlue=3\r\n");
+    }
+    ASSERT_TRUE(startGame());
+    EXPECT_EQ(game->cfg.SkinName, "Gintaras");
+    // Gintaras's table is (46, 28, 12); the file beside the program says (1, 2, 3).
+    EXPECT_EQ(game->colours.table(), besideProgram ? 0x010203u : 0x2E1C0Cu);
+    game.reset();
+    app.reset();
+  }
+  fs::remove_all(programDir);
+}
+
 TEST_F(GameTest, SkinNameThatIsNoFolderFallsBackToTheDefault) {
   makeFolder({.gameCfg = "skin=../../etc\r\n"});
   ASSERT_TRUE(startGame());
   EXPECT_EQ(game->cfg.SkinName, "ProtoVartija");
   EXPECT_NE(f().Logo.picture, nullptr);
+}
+
+// A damaged picture of a file skin is named as the player's system writes the path, in the
+// messages' code page, whatever letters the game folder's name has.
+TEST_F(GameTest, DamagedSkinPictureIsNamedAsTheSystemWritesIt) {
+  const fs::path outer = dir;
+  struct Restore {
+    fs::path& dir;
+    fs::path outer;
+    ~Restore() { dir = outer; }  // the fixture removes the outer folder
+  } restore{dir, outer};
+  dir = outer / "Žaidėjo aplankas";
+  fs::create_directories(dir);
+  makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=Gintaras\r\nalphablend=0\r\n"});
+  fs::create_directories(dir / "skins");
+  fs::copy(fs::path(PV_BUILD_DIR) / "game" / "skins" / "Gintaras", dir / "skins" / "Gintaras",
+           fs::copy_options::recursive);
+  writeFile(dir / "skins" / "Gintaras" / "logo.bmp", "BM sugadintas");
+  startGame();
+  const std::string shown = core::pathForMessage((dir / "skins" / "Gintaras" / "logo.bmp").string());
+  ASSERT_NE(shown.find(core::cp("Žaidėjo aplankas")), std::string::npos);
+  std::string all;
+  for (const std::string& m : messages) all += m + "\n";
+  EXPECT_NE(all.find(core::cp("Pažeistas aplinkos paveikslėlis: ") + shown), std::string::npos) << core::toUtf8(all);
 }
 
 TEST_F(GameTest, MissingSkinLibraryEndsTheProgram) {

@@ -143,6 +143,37 @@ TEST(PlatformPaths, DamagedNamesNeverReachAnotherFile) {
   EXPECT_TRUE(platform::listFolder(tempRoot() + "/nėra tokio aplanko 7f3a").empty());
 }
 
+// Paths in messages: the game's '/' joins and a current folder written with '\\' meet in one
+// path; it is shown with the system's separator alone.
+TEST(PlatformPaths, MessagesShowOneSeparatorTheSystems) {
+  struct Case {
+    const char* path;
+    const char* windows;
+    const char* posix;
+  };
+  const Case cases[] = {
+      {"C:\\dmg\\bad-bmp/skins/Gintaras/logo.bmp", "C:\\dmg\\bad-bmp\\skins\\Gintaras\\logo.bmp",
+       "C:\\dmg\\bad-bmp/skins/Gintaras/logo.bmp"},
+      {"/home/ona//žaidimas///user/pl.us", "\\home\\ona\\žaidimas\\user\\pl.us", "/home/ona/žaidimas/user/pl.us"},
+      {"\\\\server\\share/ProtoVartija/", "\\\\server\\share\\ProtoVartija\\", "\\\\server\\share/ProtoVartija/"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+#ifdef _WIN32
+    EXPECT_EQ(platform::displayPath(c.path), c.windows) << c.path;
+#else
+    EXPECT_EQ(platform::displayPath(c.path), c.posix) << c.path;
+#endif
+  }
+  // In the code page of the messages, with the Lithuanian letters.
+#ifdef _WIN32
+  const std::string shown = std::string("C:\\\xDE" "aidimai\\ProtoVartija\\pl.us");
+#else
+  const std::string shown = std::string("C:\\\xDE" "aidimai/ProtoVartija/pl.us");
+#endif
+  EXPECT_EQ(core::pathForMessage("C:\\Žaidimai/ProtoVartija//pl.us"), shown);
+}
+
 TEST(PlatformPaths, OwnPathAndCurrentFolderAreKnown) {
   EXPECT_FALSE(platform::currentDirectory().empty());
   const std::string own = platform::ownExecutablePath();

@@ -1,12 +1,14 @@
 // The shell services Diegiklis and the game use on Windows, on the real system (under wine in
 // the tests): a shortcut written into a folder with Lithuanian letters reads back as written,
-// fonts register for the session from such a folder, and the desktop is found.
+// fonts register for the session from such a folder, the desktop is found, and the fonts the
+// game falls back on are files the system has.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -105,6 +107,36 @@ TEST(WindowsShell, TheDesktopIsFound) {
   const std::string desktop = platform::shellDesktopFolder();
   ASSERT_FALSE(desktop.empty());
   EXPECT_TRUE(platform::dirExists(desktop)) << desktop;
+}
+
+// With the game's own fonts missing the game draws with these: each one a file that is there,
+// found through the system (wine's fonts folder is empty; its font list names the host's).
+TEST(WindowsFonts, FallbacksAreFilesTheSystemHas) {
+  for (const bool tahoma : {false, true}) {
+    const std::vector<std::string> fonts = platform::fallbackFonts(tahoma);
+    ASSERT_FALSE(fonts.empty());
+    for (const std::string& f : fonts) EXPECT_TRUE(platform::fileExists(f)) << f;
+    EXPECT_TRUE(std::any_of(fonts.begin(), fonts.end(), [](const std::string& f) { return !core::IsBitmapFontFile(f); }));
+  }
+}
+
+// A Tahoma in the shell's fonts folder is the first choice for the Tahoma face.
+TEST(WindowsFonts, TheFontsFolderComesFromTheShell) {
+  wchar_t buf[MAX_PATH + 1] = {};
+  ASSERT_TRUE(SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_FONTS, nullptr, SHGFP_TYPE_CURRENT, buf)));
+  const int n = WideCharToMultiByte(CP_UTF8, 0, buf, -1, nullptr, 0, nullptr, nullptr);
+  std::string folder(static_cast<std::size_t>(n > 0 ? n - 1 : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, buf, -1, folder.data(), n, nullptr, nullptr);
+  const std::string placed = folder + "\\tahoma.ttf";
+  const bool wasThere = platform::fileExists(placed);
+  if (!wasThere) {
+    ASSERT_TRUE(platform::makeFolders(folder));
+    core::writeFileAtomic(placed, platform::readWholeFile(std::string(PV_BUILD_DIR) + "/game/" + core::kGameFonts[1]));
+  }
+  const std::vector<std::string> fonts = platform::fallbackFonts(true);
+  if (!wasThere) platform::removeFile(placed);
+  ASSERT_FALSE(fonts.empty());
+  EXPECT_EQ(fonts.front(), placed);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // PNG icon on a see-through background. Both go through the core's crash-safe write, so a
 // build stopped half-way never leaves a clip or an icon cut short.
 //
-//   avimaker <description> <clip.avi> [--icon <icon.png> <size>]
+//   avimaker <description> <clip.avi> [--icon <icon.png> <size>]...
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -194,16 +195,19 @@ std::string encodePng(int w, int h, const std::vector<std::uint8_t>& rgba) {
   return png;
 }
 
-// The first frame centred on a square, its background symbol see-through.
+// The first frame centred on a square, its background symbol see-through. A larger icon draws
+// each pixel as a block of whole pixels, so that the picture fills it and stays sharp.
 std::string iconOf(const Description& d, const avimaker::AviSource& s, int size) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 4, 0);
-  const int ox = (size - d.width) / 2, oy = (size - d.height) / 2;
+  const int scale = std::max(1, size / std::max(d.width, d.height));
+  const int ox = (size - d.width * scale) / 2, oy = (size - d.height * scale) / 2;
   const std::uint8_t background = 0;
-  for (int y = 0; y < d.height; ++y) {
-    for (int x = 0; x < d.width; ++x) {
+  for (int y = 0; y < d.height * scale; ++y) {
+    for (int x = 0; x < d.width * scale; ++x) {
       const int tx = x + ox, ty = y + oy;
       if (tx < 0 || ty < 0 || tx >= size || ty >= size) continue;
-      const std::uint8_t i = s.frames[0][static_cast<std::size_t>(y) * static_cast<std::size_t>(d.width) + static_cast<std::size_t>(x)];
+      const std::uint8_t i = s.frames[0][static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(d.width) +
+                                         static_cast<std::size_t>(x / scale)];
       if (i == background) continue;
       const std::uint32_t c = s.palette[i];
       std::uint8_t* p = &px[(static_cast<std::size_t>(ty) * static_cast<std::size_t>(size) + static_cast<std::size_t>(tx)) * 4];
@@ -220,8 +224,11 @@ std::string iconOf(const Description& d, const avimaker::AviSource& s, int size)
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() != 2 && !(args.size() == 5 && args[2] == "--icon")) {
-    std::fprintf(stderr, "usage: avimaker <description> <clip.avi> [--icon <icon.png> <size>]\n");
+  // The clip, then any number of icons: --icon <icon.png> <size>.
+  bool usage = args.size() < 2 || (args.size() - 2) % 3 != 0;
+  for (std::size_t i = 2; !usage && i < args.size(); i += 3) usage = args[i] != "--icon";
+  if (usage) {
+    std::fprintf(stderr, "usage: avimaker <description> <clip.avi> [--icon <icon.png> <size>]...\n");
     return 2;
   }
   try {
@@ -230,10 +237,10 @@ int main(int argc, char** argv) {
     const Description d = parse(in);
     const avimaker::AviSource source = framesOf(d);
     core::writeFileAtomic(args[1], avimaker::encodeAvi(source, avimaker::AviFormat::Rle8));
-    if (args.size() == 5) {
-      const int size = std::stoi(args[4]);
+    for (std::size_t i = 2; i < args.size(); i += 3) {
+      const int size = std::stoi(args[i + 2]);
       if (size < 16 || size > 512) throw Error("the icon size must be 16 to 512");
-      core::writeFileAtomic(args[3], iconOf(d, source, size));
+      core::writeFileAtomic(args[i + 1], iconOf(d, source, size));
     }
   } catch (const core::FileError& e) {
     // Its message is in the game's code page.
