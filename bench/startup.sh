@@ -23,24 +23,30 @@ cd "$work"
 start=$(date +%s%N)
 ./ProtoVartija &
 pid=$!
-# xwininfo answers in a few milliseconds (xdotool's search takes hundreds); the toolkit
-# creates a window when it is first shown.
-until xwininfo -root -tree 2>/dev/null | grep -q '"ProtoVartija 2.04"'; do sleep 0.002; done
+# xwininfo answers in a few milliseconds (xdotool's search takes hundreds); the window counts
+# as shown once it is mapped (the toolkit creates it hidden just before).
+until xwininfo -name "ProtoVartija 2.04" 2>/dev/null | grep -q IsViewable; do sleep 0.002; done
 shown=$(date +%s%N)
 echo "start-up to main window shown: $(( (shown - start) / 1000000 )) ms"
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# The start's last steps (the first paints, the readme) are not idle time.
+sleep 1
 t0=$(ticks)
 sleep 10
 t1=$(ticks)
 hz=$(getconf CLK_TCK)
 echo "CPU while idle on the menu for 10 s: $(( (t1 - t0) * 1000 / hz )) ms"
-# "Apie" on the menu (its label's centre in the main window) opens the credits window.
-read -r wx wy < <(xwininfo -name "ProtoVartija 2.04" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
-xdotool mousemove $((wx + 556)) $((wy + 313)) click 1
+# "Apie" on the menu (its label's centre in the main window, 556, 313 at 1x) opens the credits
+# window; the window's width tells the scale it chose.
+read -r wx wy ww < <(xwininfo -name "ProtoVartija 2.04" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} END {print x, y, w}')
+s=$((ww / 640))
+echo "scale: ${s}x"
+xdotool mousemove $((wx + 556 * s + s / 2)) $((wy + 313 * s + s / 2)) click 1
 sleep 1
 t0=$(ticks)
 sleep 10
 t1=$(ticks)
 echo "CPU with the credits window open for 10 s: $(( (t1 - t0) * 1000 / hz )) ms"
+xdotool search --onlyvisible --name '^ProtoVartija$' >/dev/null 2>&1 || echo "(the credits window did not open: the figure above is idle time)"
 echo "peak memory: $(awk '/VmHWM/ {print $2, $3}' "/proc/$pid/status")"
 kill "$pid"

@@ -77,6 +77,8 @@ bool HeadlessGame::start() {
   ui::App::Options ao;
   ao.headless = true;
   ao.manualClock = true;
+  ao.headlessScreenWidth = screenWidth;
+  ao.headlessScreenHeight = screenHeight;
   const core::FontChoice fonts = core::GameFontFiles(dir_);
   ao.msSansSerifFiles = fonts.msSansSerif;
   ao.tahomaFiles = fonts.tahoma;

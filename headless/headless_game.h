@@ -37,6 +37,7 @@ class HeadlessGame {
   void setFolder(std::string dir) { dir_ = std::move(dir); }
   std::uint32_t seed;
   std::string programDir;  // the program file's folder; empty: the game folder itself
+  int screenWidth = 1024, screenHeight = 768;  // the usable screen area it reports
 
   ui::App& app() { return *app_; }
   game::Game& game() { return *game_; }

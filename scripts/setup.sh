@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ccache pkg-config
       libsdl2-dev libsdl2-ttf-dev libfreetype-dev libpng-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth xdotool imagemagick x11-apps xcompmgr
+      xvfb xauth xdotool imagemagick x11-apps x11-utils xcompmgr
       fonts-wine binutils-mingw-w64-x86-64
       clang libclang-rt-14-dev
       libsqlite3-dev libpqxx-dev postgresql curl chromium wrk

@@ -44,6 +44,16 @@ std::optional<std::string> tryReadFile(const std::string& path) {
   }
 }
 
+std::string readForRewrite(const std::string& path) {
+  const auto size = fileSize(path);
+  if (size && *size > kRewriteBound)
+    throw FileError(cp("Failas per didelis, todėl jis nekeičiamas: ") + pathForMessage(path), path);
+  std::string text = readWholeFile(path);
+  if (text.size() > kRewriteBound)  // grew since it was measured
+    throw FileError(cp("Failas per didelis, todėl jis nekeičiamas: ") + pathForMessage(path), path);
+  return text;
+}
+
 std::string readWholeFile(const std::string& path) {
   try {
     return platform::readWholeFile(path);

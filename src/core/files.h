@@ -29,6 +29,14 @@ std::string readWholeFile(const std::string& path);  // throws FileError
 std::vector<std::string> readFileLines(const std::string& path, std::size_t maxLines, std::size_t maxLineLength);
 std::optional<std::string> tryReadFile(const std::string& path);
 
+// A file the game rewrites keeps what the game does not read of it; past this size it is not
+// rewritten at all, so nothing of it is lost and no rewrite holds a huge file in memory.
+inline constexpr std::uint64_t kRewriteBound = std::uint64_t(1) << 20;
+// The whole text of a file that is to be rewritten. Throws FileError for a missing or
+// unreadable file, and for one larger than kRewriteBound (the message says it is too large and
+// stays as it is).
+std::string readForRewrite(const std::string& path);
+
 // Temp file in the same folder, write all, fsync, rename over the target, fsync the folder.
 // Throws FileError and leaves the old file untouched on any failure (full disk, read-only).
 void writeFileAtomic(const std::string& path, std::string_view data);

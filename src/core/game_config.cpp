@@ -42,7 +42,8 @@ void ReadGameConfig(const std::string& path, GameConfig& cfg) {
   cfg.skinName = "ProtoVartija";
   cfg.scale = 0;
   LineList lines;
-  lines.loadFromFile(path);
+  // Far more lines than the settings and their writers' kept lines; no more is read.
+  lines.loadFromFile(path, kConfigLines, kConfigLineRoom);
   int lineNo = 0;
   for (const std::string& line : lines.lines()) {
     ++lineNo;
@@ -63,7 +64,7 @@ void RewriteGameConfig(const std::string& path, const std::vector<std::string>& 
     if (l.find_first_of("\r\n") != std::string::npos)
       throw ConfigError(pathForMessage(path) + cp(": nuostatoje negali būti eilutės pabaigos ženklo"));
   LineList old;
-  old.loadFromFile(path);
+  old.setText(readForRewrite(path));
   LineList out;
   for (const std::string& line : old.lines()) {
     bool dropped = false;

@@ -1,6 +1,7 @@
 // game.cfg: five settings, one "key=value" line each; writers keep the lines that are not theirs.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,9 +16,18 @@ struct GameConfig {
   int scale = 0;  // mastelis: the windows' scale the player chose, 1 to 3; 0 automatic
 };
 
+// The main window's design size. Both programs choose their scale for it, so that Diegiklis
+// shows at the scale the game will.
+inline constexpr int kMainWindowWidth = 640;
+inline constexpr int kMainWindowHeight = 480;
+
 // The key of the scale line, and the line a writer appends for a scale.
 inline constexpr const char* kScaleKey = "mastelis";
 std::string ScaleLine(int scale);
+
+// What of game.cfg is read: a setting is one short line, and writers keep the others.
+inline constexpr int kConfigLines = 1024;
+inline constexpr std::size_t kConfigLineRoom = 1024;
 
 struct ConfigError : std::runtime_error {
   using std::runtime_error::runtime_error;

@@ -77,7 +77,7 @@ KeyConfigLoad LoadKeyConfig(const std::string& path) {
   r.exists = true;
   LineList lines;
   try {
-    lines.loadFromFile(path);
+    lines.loadFromFile(path, 8, 64);  // three comment lines and five codes: no more is read
   } catch (const FileError& e) {
     r.error = e.what();
     return r;

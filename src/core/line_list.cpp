@@ -4,6 +4,29 @@
 
 namespace core {
 
+std::size_t OffsetAfterLines(std::string_view text, int n) {
+  std::size_t i = 0;
+  for (int line = 0; line < n && i < text.size(); ++line) {
+    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
+    if (i < text.size()) i += (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+  }
+  return i;
+}
+
+std::optional<std::string> ReplaceLine(std::string_view text, int index, std::string_view line) {
+  if (index < 0) return std::nullopt;
+  const std::size_t start = OffsetAfterLines(text, index);
+  if (start >= text.size()) return std::nullopt;
+  std::size_t end = start;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  std::string out;
+  out.reserve(text.size() + line.size());
+  out.append(text.substr(0, start));
+  out.append(line);
+  out.append(text.substr(end));
+  return out;
+}
+
 int LineList::count() const { return static_cast<int>(lines_.size()); }
 
 std::string LineList::get(int i) const {

@@ -3,12 +3,20 @@
 // the engine relies on both.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace core {
+
+// Where the text after the first `n` lines begins (their breaks included; lines as LineList
+// splits them): text.size() when the text has no more.
+std::size_t OffsetAfterLines(std::string_view text, int n);
+// The text with line `index` replaced by `line` and every other byte as it was; nullopt when
+// the text has no such line.
+std::optional<std::string> ReplaceLine(std::string_view text, int index, std::string_view line);
 
 class LineList {
  public:

@@ -242,6 +242,10 @@ std::string QuestionFilePath(const std::string& gameDir, int file) {
 
 std::string ReinstallLine() { return cp("Prašome įdiegti ProtoVartiją iš naujo."); }
 
+void LoadQuestionFile(LineList& bank, const std::string& path) {
+  bank.loadFromFile(path, kMaxBankLines, kMaxQuestionLineLength);
+}
+
 StartupValidation ValidateQuestionFiles(const std::string& gameDir) {
   StartupValidation result;
   for (int n = 1; n <= 7; ++n) {
@@ -255,7 +259,7 @@ StartupValidation ValidateQuestionFiles(const std::string& gameDir) {
     if (!fileExists(path)) return fail(cp("Nerastas failas ") + pathForMessage(path));
     LineList lines;
     try {
-      lines.loadFromFile(path);
+      LoadQuestionFile(lines, path);
     } catch (const std::exception&) {
       // A file that is there but cannot be read is as unusable as a damaged one.
       return fail(cp("Pažeistas failas: ") + pathForMessage(path));

@@ -72,6 +72,8 @@ std::string EncodeQuestionLine(std::string_view decoded);
 // of the field layout above: the game's display, the bank tool's strict reading and the writer
 // all go through it.
 inline constexpr std::size_t kQuestionHeaderLength = 11;
+// The longest line a question can use: the header and four texts of the longest length.
+inline constexpr std::size_t kMaxQuestionLineLength = kQuestionHeaderLength + 4 * kMaxTextLength;
 struct QuestionLineHeader {
   int textLength = 0;
   std::array<int, 3> answerLengths{};
@@ -134,5 +136,9 @@ bool CheckLevelBank(const LineList& bank, int level);
 std::string LevelBankDamagedMessage();
 std::string MissingLevelFileMessage(const std::string& fullPath);
 std::string ReinstallLine();
+
+// Loads a question file into `bank`: no more than the lines a bank can hold, each no longer than
+// a question can use, whatever the file's size (banks travel between players). Throws FileError.
+void LoadQuestionFile(LineList& bank, const std::string& path);
 
 }  // namespace core

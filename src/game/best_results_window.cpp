@@ -30,6 +30,7 @@ BestResultsWindow::BestResultsWindow(Game& game)
   stumt.cursor = ui::Cursor::Hand;
   stumt.onClick = [this] { stumtClick(); };
   Label2.onClick = [this] { hide(); };
+  cancelButtons = {&Label2};
   Label3.onClick = [this] { g.openInternetResults(); };
   onShow = [this] {
     paintFrame();

@@ -62,6 +62,8 @@ CreditsWindow::CreditsWindow(Game& game)
   Label19.onClick = [this] { g.open(g.addresses.GameSiteAddress); };
   Label2.onClick = [this] { g.open(g.addresses.GameSiteAddress + "/padeka.html"); };
   Label20.onClick = [this] { hide(); };
+  cancelButtons = {&Label20};
+  defaultButtons = {&Label20};
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Shape3, &Shape4}) dragBy(*c);
 }
 

@@ -50,6 +50,7 @@ YesNoDialog::YesNoDialog(Game& game)
     answer_ = true;
     hide();
   };
+  defaultButtons = {&Label4};
   Label3.onClick = [this] {
     answer_ = false;
     hide();
@@ -122,6 +123,7 @@ QuestionsExhaustedNotice::QuestionsExhaustedNotice(Game& game)
     nbox1.background = g.TableColour();
   };
   Label4.onClick = [this] { TestiClick(); };
+  defaultButtons = {&Label4};
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label1, &Label2}) dragBy(*c);
 }
 

@@ -46,6 +46,8 @@ ExitDialog::ExitDialog(Game& game)
   onActivate = [this] { save.show(g.round.view().saveShown); };
   Label4.onClick = [this] { TaipClick(); };
   Label5.onClick = [this] { hide(); };
+  cancelButtons = {&Label5};
+  defaultButtons = {&Label4};
   Label6.onClick = [this] { g.openSavedGames(true); };
   onKeyUp = [this](int vk) { FormKeyUp(vk); };
   onKeyPress = [this](char& ch) { FormKeyPress(ch); };

@@ -1,10 +1,12 @@
 #include "game/game.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "core/cp1257.h"
 #include "core/files.h"
+#include "core/game_fonts.h"
 #include "core/question.h"
 #include "core/readme.h"
 #include "game/best_results_window.h"
@@ -36,6 +38,16 @@ std::string folderOf(const std::string& file) {
   return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 }  // namespace
+
+void CheckGameFonts(ui::App& app, const std::string& gameDir) {
+  app.title = "ProtoVartija";
+  for (const std::string& relative : core::kGameFonts) {
+    const std::string path = core::gamePath(gameDir, relative);
+    if (app.fontUsable(path) && platform::registerFont(path)) continue;
+    app.messageBox(core::cp("failas \"") + relative + core::cp("\" nerastas, todėl ProtoVartija gali veikti prastai.") +
+                   "\n" + core::cp("Prašome įdiegti ProtoVartija per naujo."));
+  }
+}
 
 Game::Game(ui::App& application, GameOptions opts)
     : app(application),
@@ -120,8 +132,11 @@ void Game::start() {
     return look;
   };
   mainWindow->FormCreate();
-  // Before the first window is shown, so that none is seen at another size first.
-  app.setScale(cfg.Scale > 0 ? cfg.Scale : app.automaticScale(mainWindow->width, mainWindow->height));
+  // Before the first window is shown, so that none is seen at another size first. A stored
+  // scale this screen cannot hold is used at the largest it can; the setting stays for a
+  // larger screen.
+  const int fits = app.fittingScale(mainWindow->width, mainWindow->height);
+  app.setScale(cfg.Scale > 0 ? std::min(cfg.Scale, fits) : app.automaticScale(mainWindow->width, mainWindow->height));
   splash = std::make_unique<SplashWindow>(*this);
   splash->FormCreate();
   savedGames = std::make_unique<SavedGamesWindow>(*this);

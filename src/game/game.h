@@ -16,6 +16,11 @@
 
 namespace game {
 
+// The program entry's first step: the game's two fonts from its folder. A missing one, or one
+// that cannot be drawn with, gets its message (after the program's title is set, so that the
+// box carries the name) and the game goes on with the fonts the toolkit falls back to.
+void CheckGameFonts(ui::App& app, const std::string& gameDir);
+
 // The glow timer's interval; also the curtain's fade-in interval.
 inline constexpr int kAnimationInterval = 20;
 inline constexpr ui::Colour kLadderColour = ui::fromColourValue(1816548);  // red 228, green 183, blue 27

@@ -19,7 +19,7 @@ core::LineList GameFolderFiles::loadBank(int level) {
   if (!core::fileExists(path)) throw model::RoundFault(core::MissingLevelFileMessage(path));
   core::LineList bank;
   try {
-    bank.loadFromFile(path);
+    core::LoadQuestionFile(bank, path);
   } catch (const core::FileError&) {
     throw model::RoundFault(core::MissingLevelFileMessage(path));
   }
@@ -40,7 +40,13 @@ core::LineList GameFolderFiles::loadMarks(const std::string& usedFile, int maxLi
 void GameFolderFiles::saveMarks(const std::string& usedFile, const core::LineList& marks) {
   const std::string path = g_.path("\\" + usedFile);
   try {
-    marks.saveToFile(path);
+    // The lines past those read name no question, but they are the file's: they stay.
+    std::string text = marks.text();
+    if (core::fileExists(path)) {
+      const std::string old = core::readForRewrite(path);
+      text.append(old, core::OffsetAfterLines(old, marks.count()));
+    }
+    core::writeFileAtomic(path, text);
   } catch (const core::FileError& e) {
     if (unsavedMarks_.insert(path).second) {
       g_.message(std::string(e.what()) + "\n" +
@@ -54,7 +60,8 @@ void GameFolderFiles::saveMarks(const std::string& usedFile, const core::LineLis
 bool GameFolderFiles::loadPhrases(core::LineList& phrases) {
   const std::string path = g_.path("\\klausimai.txt");
   if (!core::fileExists(path)) return false;
-  phrases.loadFromFile(path);
+  // A heading and phrases: no more is read.
+  phrases.loadFromFile(path, 1000, 256);
   return true;
 }
 

@@ -57,11 +57,13 @@ void MainWindow::placePanel(model::PanelMode mode) {
   }
   panelText.setPos(panel.left + 24, panel.top + 16);
   panelButtonFrame.setPos(panel.left + 132, panel.top + 46);
+  // The words' boxes: "Taip" ends before "Ne"; the longer captions of the other modes fill the
+  // button's frame.
   if (mode == model::PanelMode::Confirm) {
-    yesLabel.setPos(panel.left + 150, panel.top + 48);
-    noLabel.setPos(panel.left + 199, panel.top + 48);
+    yesLabel.setBounds(panel.left + 150, panel.top + 48, 45, 13);
+    noLabel.setBounds(panel.left + 199, panel.top + 48, 30, 13);
   } else {
-    yesLabel.setPos(panel.left + 145, panel.top + 48);
+    yesLabel.setBounds(panel.left + 145, panel.top + 48, 100, 13);
   }
 }
 

@@ -1,25 +1,16 @@
 // ProtoVartija: the program entry.
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <string>
 
 #include "core/cp1257.h"
 #include "core/files.h"
+#include "core/game_config.h"
 #include "core/game_fonts.h"
 #include "game/game.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
-
-namespace {
-
-// The game's fonts live in its folder; a missing one is reported and the game goes on with
-// whatever the toolkit can find.
-void checkFont(ui::App& app, const std::string& dir, const std::string& relative) {
-  if (platform::registerFont(core::gamePath(dir, relative))) return;
-  app.messageBox(core::cp("failas \"") + relative + core::cp("\" nerastas, todėl ProtoVartija gali veikti prastai.") +
-                 "\n" + core::cp("Prašome įdiegti ProtoVartija per naujo."));
-}
-
-}  // namespace
 
 int main() {
   const std::string dir = platform::currentDirectory();
@@ -27,9 +18,19 @@ int main() {
   const core::FontChoice fonts = core::GameFontFiles(dir);
   options.msSansSerifFiles = fonts.msSansSerif;
   options.tahomaFiles = fonts.tahoma;
-  ui::App app(options);
+  std::unique_ptr<ui::App> made;
   try {
-    for (const std::string& font : core::kGameFonts) checkFont(app, dir, font);
+    made = std::make_unique<ui::App>(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s (%s)\n", core::toUtf8(core::cp("ProtoVartija: nėra ekrano, kuriame būtų galima parodyti langą")).c_str(),
+                 e.what());
+    return 1;
+  }
+  ui::App& app = *made;
+  // The font messages come before game.cfg is read: at the scale the screen suggests.
+  app.setScale(app.automaticScale(core::kMainWindowWidth, core::kMainWindowHeight));
+  try {
+    game::CheckGameFonts(app, dir);
     game::GameOptions go;
     go.gameDir = dir;
     game::Game g(app, go);

@@ -34,10 +34,12 @@ ui::Label& linkLabel(ui::Form& f, const char* name, const std::string& caption, 
   return lab;
 }
 
-ui::Label& chromeLabel(ui::Form& f, const char* name, const char* caption, int l, int t) {
-  auto& lab = addLabel(f, name, core::cp(caption), l, t, kChromeGrey, 9);
+// The chrome's words stand in boxes of their own, so that another font (a damaged Tahoma's
+// fallback) can neither move them nor lay one over its neighbour.
+ui::Label& chromeLabel(ui::Form& f, const char* name, const char* caption, int l, int t, int w) {
+  auto& lab = addBoxLabel(f, name, core::cp(caption), l, t, w, 13, kChromeGrey, false);
+  lab.font.height = 9;
   lab.font.face = ui::FontFace::Tahoma;
-  lab.setCaption(lab.caption);
   lab.cursor = ui::Cursor::Hand;
   return lab;
 }
@@ -60,7 +62,8 @@ MainWindowControls::MainWindowControls(ui::Form& window, Game& game)
       optionsLabel(menuLabel(window, "Label5", "Parametrai", 472, 243, 145, 20)),
       helpLabel(menuLabel(window, "Label6", "Pagalba", 488, 275, 129, 20)),
       aboutLabel(menuLabel(window, "Label7", "Apie", 504, 306, 105, 15)),
-      questionCountLabel(addLabel(window, "sk_view", core::cp("Klausimai: nerasta"), 19, 422, kLinkColour, 12)),
+      questionCountLabel(
+          addBoxLabel(window, "sk_view", core::cp("Klausimai: nerasta"), 19, 422, 300, 13, kLinkColour, false)),
       madeByLabel(
           linkLabel(window, "aa22", core::cp("Sukūrė ProtoVartijos komanda"), 416, 439, 201, 19, ui::Align::Right)),
       mailLabel(linkLabel(window, "Label1", "E-mail: " + game.addresses.AuthorMailAddress, 472, 422, 145, 19,
@@ -71,9 +74,9 @@ MainWindowControls::MainWindowControls(ui::Form& window, Game& game)
           linkLabel(window, "inetas", core::cp("Geriausi rezultatai internete"), 19, 454, 278, 13, ui::Align::Left)),
       closeLabel(addBoxLabel(window, "Label10", " x", 624, 0, 18, 17, ui::clSilver, false)),
       minimiseLabel(addBoxLabel(window, "Label11", "  _", 610, -2, 15, 13, kChromeGrey, false)),
-      skinLabel(chromeLabel(window, "Aplinka", "Aplinka", 576, 3)),
-      backLabel(chromeLabel(window, "grizti", "Grįžti", 496, 3)),
-      saveLabel(chromeLabel(window, "saugot", "Išsaugoti", 528, 3)),
+      skinLabel(chromeLabel(window, "Aplinka", "Aplinka", 576, 3, 32)),
+      backLabel(chromeLabel(window, "grizti", "Grįžti", 496, 3, 30)),
+      saveLabel(chromeLabel(window, "saugot", "Išsaugoti", 528, 3, 46)),
       ladderPicture(window.add<ui::Image>("taskai")),
       scorePicture(window.add<ui::Image>("taskaj")),
       scoreLabel(window.add<ui::Label>("Label9")),
@@ -82,8 +85,8 @@ MainWindowControls::MainWindowControls(ui::Form& window, Game& game)
       removeHelpLit(window.add<ui::Image>("p11")),
       skipHelp(window.add<ui::Image>("p2")),
       skipHelpLit(window.add<ui::Image>("p22")),
-      removeHelpCount(addLabel(window, "liko1", "liko: 3", 0, 0, kBaseTextColour)),
-      skipHelpCount(addLabel(window, "liko2", "liko: 1", 0, 0, kBaseTextColour)),
+      removeHelpCount(addBoxLabel(window, "liko1", "liko: 3", 0, 0, 32, 13, kBaseTextColour, false)),
+      skipHelpCount(addBoxLabel(window, "liko2", "liko: 1", 0, 0, 32, 13, kBaseTextColour, false)),
       questionPicture(window.add<ui::Image>("Klausimas")),
       questionLabel(addBoxLabel(window, "kls", "", 45, 393, 550, 34, kBaseTextColour, true)),
       answerPicture1(window.add<ui::Image>("Atsakymas1")),
@@ -97,8 +100,9 @@ MainWindowControls::MainWindowControls(ui::Form& window, Game& game)
       panel(window.add<ui::Image>("Lentele")),
       panelButtonFrame(addShape(window, "Shape", 282, 421, 120, 19)),
       panelText(addBoxLabel(window, "Zodis", "", 174, 391, 300, 30, kBaseTextColour, true)),
-      yesLabel(addLabel(window, "Taip", core::cp("Pradėti žaidimą"), 295, 423, kBaseTextColour)),
-      noLabel(addLabel(window, "Ne", "Ne", 349, 423, kBaseTextColour)),
+      // Sized by the panel's mode (placePanel), never by the font that draws them.
+      yesLabel(addBoxLabel(window, "Taip", core::cp("Pradėti žaidimą"), 295, 423, 100, 13, kBaseTextColour, false)),
+      noLabel(addBoxLabel(window, "Ne", "Ne", 349, 423, 30, 13, kBaseTextColour, false)),
       rightBanner(window.add<ui::Image>("tBit")),
       wrongBanner(window.add<ui::Image>("nBit")),
       glowTimer(game.app),

@@ -65,6 +65,8 @@ void MainWindow::FormKeyDown(int vk) {
 }
 
 void MainWindow::ChangeScale(int step) {
+  // A step up stops at the largest scale the screen holds; a step down is always there.
+  if (step > 0 && app().scale() + step > app().fittingScale(width, height)) return;
   const int scale = std::clamp(app().scale() + step, 1, ui::kMaxScale);
   if (scale == app().scale()) return;
   app().setScale(scale);
@@ -86,9 +88,14 @@ void MainWindow::FormKeyUp(int vk) {
   auto bound = [key](int code) { return code != 0 && code == key; };
   if (bound(k[3]) && panel.visible) yesClick();
   if (bound(k[4]) && panel.visible && noLabel.visible) noClick();
-  if (bound(k[0]) && answerLabel1.visible) answerClick(1);
-  if (bound(k[1]) && answerLabel2.visible) answerClick(2);
-  if (bound(k[2]) && answerLabel3.visible) answerClick(3);
+  // A pick by key glows as a pick under the mouse does: the confirm panel shows what it asks.
+  auto pick = [this](int n, ui::Label& label) {
+    if (!panel.visible) StartGlow(label);
+    answerClick(n);
+  };
+  if (bound(k[0]) && answerLabel1.visible) pick(1, answerLabel1);
+  if (bound(k[1]) && answerLabel2.visible) pick(2, answerLabel2);
+  if (bound(k[2]) && answerLabel3.visible) pick(3, answerLabel3);
 }
 
 }  // namespace game

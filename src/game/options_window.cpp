@@ -94,6 +94,7 @@ OptionsWindow::OptionsWindow(Game& game)
   }
   Label5.onClick = [this] { DefaultsClick(); };
   Label4.onClick = [this] { GeraiClick(); };
+  defaultButtons = {&Label4};
 
   LoadKeyConfig();
 }

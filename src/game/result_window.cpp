@@ -50,6 +50,8 @@ ResultEntryWindow::ResultEntryWindow(Game& game)
   };
   gerai.label.onClick = [this] { zGeraiClick(); };
   atsaukti.label.onClick = [this] { hide(); };
+  cancelButtons = {&atsaukti.label};
+  defaultButtons = {&gerai.label};
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label1, &gerasRez, &Label2})
     dragBy(*c);
 }
@@ -90,13 +92,16 @@ void ResultEntryWindow::zGeraiClick() {
   const std::string resultPage = core::ResultPageAddress(g.addresses.ResultsServer, core::InternetToken(line));
   if (gerasRez.visible) {
     const std::string file = g.path("\\user\\pl.us");
-    core::LineList lines;
-    // A failure shows the error box; the window stays open.
-    lines.loadFromFile(file, core::kBestTableRoom, core::kBestLineRoom);
-    if (entryIndex_ < 0 || entryIndex_ >= lines.count())
+    // Only the entry's line changes: the lines past the table and whatever else the table does
+    // not read stay as they were. A failure (a file too large to rewrite among them) shows the
+    // error box; the window stays open and the file as it was.
+    const std::string text = core::readForRewrite(file);
+    const auto replaced = entryIndex_ >= 0 && entryIndex_ < core::kBestTableRoom
+                              ? core::ReplaceLine(text, entryIndex_, line)
+                              : std::nullopt;
+    if (!replaced)
       throw core::FileError(core::cp("Pasikeitė geriausių rezultatų failas: ") + core::pathForMessage(file), file);
-    lines.set(entryIndex_, line);
-    lines.saveToFile(file);
+    core::writeFileAtomic(file, *replaced);
     if (CheckBox1.checked) g.open(resultPage);
     g.showBestResults();
   } else {

@@ -5,6 +5,7 @@
 #include "core/cp1257.h"
 #include "core/files.h"
 #include "core/line_list.h"
+#include "core/question.h"
 #include "core/plain_letters.h"
 #include "core/points.h"
 #include "core/save_record.h"
@@ -63,6 +64,8 @@ SavedGamesWindow::SavedGamesWindow(Game& game)
   Label2.onClick = [this] { Label2Click(); };
   Label6.onClick = [this] { Label6Click(); };
   Label3.onClick = [this] { Label3Click(); };
+  cancelButtons = {&Label3};
+  defaultButtons = {&Label4, &Label2};  // saving, or else continuing: whichever the mode shows
   // The notice text covers its panel, so it moves the window as the panel does.
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label1, &Shape7, &Label7})
     dragBy(*c);
@@ -182,7 +185,9 @@ void SavedGamesWindow::Label2Click() {
   if (file.empty()) return;
   std::string text;
   try {
-    text = core::readWholeFile(file);
+    // A record is its first line; no more of the file is read.
+    const auto lines = core::readFileLines(file, 1, 4096);
+    if (!lines.empty()) text = lines[0];
   } catch (const core::FileError& e) {
     g.message(e.what());
     return;

@@ -37,6 +37,8 @@ SkinWindow::SkinWindow(Game& game)
   };
   Label4.onClick = [this] { GeraiClick(); };
   Label2.onClick = [this] { hide(); };
+  cancelButtons = {&Label2};
+  defaultButtons = {&Label4};
 }
 
 void SkinWindow::GeraiClick() {
@@ -49,7 +51,7 @@ void SkinWindow::GeraiClick() {
   const std::string chosen = g.cfg.SkinName;
   core::LineList cfgLines;
   const std::string cfgPath = g.path("\\game.cfg");
-  cfgLines.loadFromFile(cfgPath);  // a missing game.cfg stops here with the error box
+  cfgLines.loadFromFile(cfgPath, 1, 1);  // a missing game.cfg stops here with the error box
   try {
     ApplySkin(g);
   } catch (const ui::ProgramEnd&) {

@@ -26,15 +26,22 @@ inline std::string joinSeparators(std::string_view path, std::string_view separa
 }
 
 // Collects lines from chunks of a file: breaks are CR LF, LF or CR (as LineList splits them),
-// at most `maxLines` lines, each cut to `maxLineLength` bytes.
+// at most `maxLines` lines, each cut to `maxLineLength` bytes. No more bytes are taken than
+// that many lines of that length with their breaks can hold, or a few megabytes when that is
+// more (a few overlong lines still let the lines after them through): an endless line (a sparse
+// file is one line of zeros) ends the reading there.
 class LineCollector {
  public:
-  LineCollector(std::size_t maxLines, std::size_t maxLineLength) : maxLines_(maxLines), maxLineLength_(maxLineLength) {}
+  LineCollector(std::size_t maxLines, std::size_t maxLineLength)
+      : maxLines_(maxLines),
+        maxLineLength_(maxLineLength),
+        maxBytes_(byteBound(maxLines, maxLineLength)) {}
 
-  bool full() const { return lines_.size() >= maxLines_; }
+  bool full() const { return lines_.size() >= maxLines_ || taken_ >= maxBytes_; }
 
   void feed(const char* data, std::size_t n) {
     for (std::size_t i = 0; i < n && !full(); ++i) {
+      ++taken_;
       const char c = data[i];
       if (afterCr_) {
         afterCr_ = false;
@@ -53,13 +60,23 @@ class LineCollector {
   }
 
   std::vector<std::string> finish() {
-    if (inLine_ && !full()) lines_.push_back(std::move(line_));
+    if (inLine_ && lines_.size() < maxLines_) lines_.push_back(std::move(line_));
     return std::move(lines_);
   }
 
  private:
+  static constexpr std::size_t kUnbounded = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kLeastBytes = std::size_t(4) << 20;
+  static std::size_t byteBound(std::size_t lines, std::size_t length) {
+    if (lines >= kUnbounded / 4 || length >= kUnbounded / 4) return kUnbounded;
+    const std::size_t perLine = length + 2;
+    const std::size_t format = lines + 1 > kUnbounded / perLine ? kUnbounded : (lines + 1) * perLine;
+    return format < kLeastBytes ? kLeastBytes : format;
+  }
   std::size_t maxLines_;
   std::size_t maxLineLength_;
+  std::size_t maxBytes_;
+  std::size_t taken_ = 0;
   std::vector<std::string> lines_;
   std::string line_;
   bool afterCr_ = false;  // an LF right after a CR ends no second line

@@ -29,7 +29,7 @@ int main() {
     app = std::make_unique<ui::App>(options);
     app->title = core::cp("ProtoVartija - Konfigūravimas");
     window = std::make_unique<setup::SetupWindow>(*app);
-    app->setScale(app->automaticScale(window->width, window->height));
+    app->setScale(setup::SetupScale(*app));
     window->centreOnScreen();
     window->show();
     app->processPending();
@@ -44,17 +44,12 @@ int main() {
 
 #ifdef _WIN32
   const setup::ShellSetupResult result = setup::RunShellSetup(setup::ShellPlatformOps());
-  // Told only now, so that no question holds up the fonts or the game's start.
-  if (!result.problems.empty() && app) {
-    std::string text;
-    for (const std::string& p : result.problems) text += (text.empty() ? "" : "\n") + p;
-    app->messageBox(text);
-  }
-  const bool ok = result.problems.empty();
 #else
   const setup::SetupResult result = setup::RunSetup(setup::PlatformOps());
-  const bool ok = result.ok();
 #endif
+  // Told only now, so that no question holds up the fonts or the game's start.
+  if (app) setup::ShowProblems(*app, result.problems);
+  const bool ok = result.problems.empty();
 
   if (app) app->processPending();
   window.reset();

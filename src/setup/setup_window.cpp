@@ -1,6 +1,7 @@
 #include "setup/setup_window.h"
 
 #include "core/cp1257.h"
+#include "core/game_config.h"
 
 namespace setup {
 
@@ -19,6 +20,19 @@ SetupWindow::SetupWindow(ui::App& app) : ui::Form(app, "Form1"), Label1(add<ui::
   Label1.setCaption(core::cp("Vyksta konfigūravimas, palaukite..."));
   // Half-done configuration is worse than a short wait: the window refuses every close.
   onCloseQuery = [] { return false; };
+}
+
+}  // namespace setup
+
+namespace setup {
+
+int SetupScale(const ui::App& app) { return app.automaticScale(core::kMainWindowWidth, core::kMainWindowHeight); }
+
+void ShowProblems(ui::App& app, const std::vector<std::string>& problems) {
+  if (problems.empty()) return;
+  std::string text;
+  for (const std::string& p : problems) text += (text.empty() ? "" : "\n") + p;
+  app.messageBox(text);
 }
 
 }  // namespace setup

@@ -16,9 +16,6 @@ using detail::Access;
 
 namespace {
 
-constexpr int kHeadlessScreenWidth = 1024;
-constexpr int kHeadlessScreenHeight = 768;
-
 std::string formLabel(const Form& f) { return f.name().empty() ? std::string("(form)") : f.name(); }
 
 }  // namespace
@@ -42,6 +39,36 @@ void Timer::setInterval(int ms) {
 // ---------------------------------------------------------------------------------------
 // App
 
+namespace {
+
+// SDL takes its offscreen driver when no display answers: windows that nobody can see, and a
+// program that seems never to start. A busy display may answer only a moment later (a loaded
+// machine's X server misses a connection now and then), so it is asked again for a while; an
+// invisible driver is only ever used when it is named.
+constexpr int kDisplayAttempts = 50;
+constexpr Uint32 kDisplayRetryMs = 200;
+
+bool invisibleDriver(const char* name) {
+  return name && (SDL_strcasecmp(name, "offscreen") == 0 || SDL_strcasecmp(name, "dummy") == 0);
+}
+
+bool initSubsystems(bool headless) {
+  if (headless) return SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool anyDriver = !named || !*named;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+      if (!anyDriver || !invisibleDriver(SDL_GetCurrentVideoDriver())) return true;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      SDL_SetError("no display answers");
+    }
+    if (!anyDriver || attempt >= kDisplayAttempts) return false;
+    SDL_Delay(kDisplayRetryMs);
+  }
+}
+
+}  // namespace
+
 App::App(Options options) : options_(std::move(options)) {
   // Both before the first window: without the first, SDL builds a GL framebuffer for every
   // window (half a second and a hundred megabytes); the second keeps our windows alive when
@@ -59,8 +86,7 @@ App::App(Options options) : options_(std::move(options)) {
   if (options_.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 
   backend_ = std::make_unique<Backend>(options_);
-  Uint32 systems = options_.headless ? SDL_INIT_EVENTS : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-  if (SDL_InitSubSystem(systems) != 0) {
+  if (!initSubsystems(options_.headless)) {
     std::string err = SDL_GetError();
     backend_.reset();
     throw std::runtime_error("SDL: " + err);
@@ -179,6 +205,8 @@ void showBox(App& app, const std::string& text, MessageBoxWindow::Kind kind) {
 
 }  // namespace
 
+bool App::fontUsable(const std::string& path) const { return detail::TextRenderer::usable(path); }
+
 void App::messageBox(const std::string& text) { showBox(*this, text, MessageBoxWindow::Kind::Information); }
 
 void App::showError(const std::string& text) { showBox(*this, text, MessageBoxWindow::Kind::Error); }
@@ -231,21 +259,28 @@ void App::resetPaintStats() { backend_->stats = PaintStats{}; }
 int App::screenWidth() const {
   SDL_DisplayMode m;
   if (backend_->video && SDL_GetDesktopDisplayMode(0, &m) == 0) return m.w / backend_->scale;
-  return kHeadlessScreenWidth / backend_->scale;
+  return options_.headlessScreenWidth / backend_->scale;
 }
 
 int App::screenHeight() const {
   SDL_DisplayMode m;
   if (backend_->video && SDL_GetDesktopDisplayMode(0, &m) == 0) return m.h / backend_->scale;
-  return kHeadlessScreenHeight / backend_->scale;
+  return options_.headlessScreenHeight / backend_->scale;
+}
+
+int largestFittingScale(int usableWidth, int usableHeight, int windowWidth, int windowHeight) {
+  const long long w = std::max(1, windowWidth), h = std::max(1, windowHeight);
+  const long long roomW = static_cast<long long>(usableWidth) - 2 * kScreenMargin;
+  const long long roomH = static_cast<long long>(usableHeight) - 2 * kScreenMargin;
+  int best = 1;
+  for (int s = 2; s <= kMaxScale; ++s) {
+    if (w * s <= roomW && h * s <= roomH) best = s;
+  }
+  return best;
 }
 
 int chooseScale(int usableWidth, int usableHeight, float dpi, int windowWidth, int windowHeight) {
-  const long long w = std::max(1, windowWidth), h = std::max(1, windowHeight);
-  int best = 1;
-  for (int s = 2; s <= kMaxScale; ++s) {
-    if (w * s * 5 <= 4LL * usableWidth && h * s * 5 <= 4LL * usableHeight) best = s;
-  }
+  int best = largestFittingScale(usableWidth, usableHeight, windowWidth, windowHeight);
   if (std::isfinite(dpi) && dpi > 0.0f && std::fabs(dpi - 96.0f) >= 0.5f) {
     const int cap = std::max(1, static_cast<int>(std::ceil(dpi / 96.0f - 0.001f)));
     best = std::min(best, cap);
@@ -275,18 +310,42 @@ void App::setScale(int scale) {
   Access::repaintAll(*this);
 }
 
-int App::automaticScale(int windowWidth, int windowHeight) const {
-  if (!backend_->video) return chooseScale(kHeadlessScreenWidth, kHeadlessScreenHeight, 0.0f, windowWidth, windowHeight);
+namespace {
+
+// The first display's area without panels (the whole display when the system does not say);
+// false when nothing is known.
+bool usableArea(const App::Options& options, bool video, int& w, int& h) {
+  if (!video) {
+    w = options.headlessScreenWidth;
+    h = options.headlessScreenHeight;
+    return true;
+  }
   SDL_Rect usable{};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) {
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
     SDL_DisplayMode m;
-    if (SDL_GetDesktopDisplayMode(0, &m) != 0) return 1;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0) return false;
     usable.w = m.w;
     usable.h = m.h;
   }
+  w = usable.w;
+  h = usable.h;
+  return true;
+}
+
+}  // namespace
+
+int App::automaticScale(int windowWidth, int windowHeight) const {
+  int w = 0, h = 0;
+  if (!usableArea(options_, backend_->video, w, h)) return 1;
   float hdpi = 0.0f;
-  if (SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) != 0) hdpi = 0.0f;
-  return chooseScale(usable.w, usable.h, hdpi, windowWidth, windowHeight);
+  if (!backend_->video || SDL_GetDisplayDPI(0, nullptr, &hdpi, nullptr) != 0) hdpi = 0.0f;
+  return chooseScale(w, h, hdpi, windowWidth, windowHeight);
+}
+
+int App::fittingScale(int windowWidth, int windowHeight) const {
+  int w = 0, h = 0;
+  if (!usableArea(options_, backend_->video, w, h)) return 1;
+  return largestFittingScale(w, h, windowWidth, windowHeight);
 }
 
 bool App::ctrlDown() const { return backend_->ctrl; }
@@ -520,11 +579,27 @@ void Access::keyDown(App& app, Form& form, int vk) {
   bool consumed = false;
   if (fc && fc->visible && fc->enabled) app.dispatch([&] { consumed = fc->keyDown(vk); });
   if (!consumed && form.onKeyDown) app.dispatch([&] { form.onKeyDown(vk); });
+  if (!consumed && form.visible() && (vk == 13 || vk == 27)) {
+    for (Control* c : vk == 27 ? form.cancelButtons : form.defaultButtons) {
+      if (!c || !c->visible || !c->enabled) continue;
+      // Pressed as a click would press it; the key is spent, also as a character.
+      app.backend_->pressedByKey = vk;
+      c->clicked();
+      app.backend_->dirty = true;
+      if (c->onClick) app.dispatch(c->onClick);
+      return;
+    }
+  }
   // Backspace, Enter and Escape also arrive as characters.
   if ((vk == 8 || vk == 13 || vk == 27) && form.visible()) typeChar(app, form, static_cast<char>(vk));
 }
 
 void Access::keyUp(App& app, Form& form, int vk) {
+  // The release of a key that pressed a button belongs to that window, which may be gone.
+  if (app.backend_->pressedByKey == vk) {
+    app.backend_->pressedByKey = 0;
+    return;
+  }
   if (form.onKeyUp) app.dispatch([&] { form.onKeyUp(vk); });
 }
 

@@ -42,6 +42,7 @@ struct App::Backend {
   bool video = false;  // real windows can be made
   int scale = 1;       // every window's, see App::scale
   bool ctrl = false;   // Ctrl held with the key being handled
+  int pressedByKey = 0;  // the key that last pressed a window's button: its release is spent
   detail::TextRenderer text;
   Uint32 wakeEvent = 0;
   std::deque<std::function<void()>> posted;

@@ -99,7 +99,7 @@ std::vector<std::string> TextRenderer::candidates(FontFace face) const {
 TextRenderer::Loaded TextRenderer::open(FontFace face, int height, bool bold) {
   const int wanted = std::max(1, height);
   for (const auto& path : candidates(face)) {
-    if (!regularFile(path)) continue;
+    if (!usable(path)) continue;
     Loaded result;
     result.byteIndexed = core::IsBitmapFontFile(path);
     if (result.byteIndexed) {
@@ -196,6 +196,15 @@ int TextRenderer::width(const Font& font, const std::string& text) {
     if (TTF_SizeUTF8(loaded->font, utf8.c_str(), &w, &h) != 0) return 0;
   }
   return w;
+}
+
+bool TextRenderer::usable(const std::string& path) {
+  if (!regularFile(path)) return false;
+  TTF_Font* f = core::IsBitmapFontFile(path) ? TTF_OpenFontIndex(path.c_str(), 0, 0) : TTF_OpenFont(path.c_str(), 12);
+  if (!f) return false;
+  const bool letters = TTF_GlyphIsProvided(f, 'A') != 0;
+  TTF_CloseFont(f);
+  return letters;
 }
 
 int TextRenderer::lineHeight(const Font& font) {

@@ -37,6 +37,9 @@ class TextRenderer {
   SDL_Surface* render(const Font& font, Colour colour, const std::string& text);
   int width(const Font& font, const std::string& text);
   int lineHeight(const Font& font);
+  // Whether the file opens as a font that has letters; a file that does not is never drawn
+  // with (the next one is tried).
+  static bool usable(const std::string& path);
 
  private:
   struct Loaded {

@@ -48,10 +48,15 @@ enum class Align { Left, Center, Right };
 
 // Every window is designed for 1x and shown enlarged by a whole number, pixel for pixel.
 inline constexpr int kMaxScale = 3;
-// The largest scale at which a window of the given design size fits in 80 % of the usable
-// screen area; a measured DPI caps it at the first scale whose pixels are at least as large
-// as designed (1/96 inch). 0 or exactly 96 DPI is what systems report when they do not know,
-// so it caps nothing. Never below 1.
+// A window is never shown larger than the usable screen area (without panels) less this many
+// pixels on every side.
+inline constexpr int kScreenMargin = 16;
+// The largest scale (up to kMaxScale) at which a window of the given design size fits the
+// usable screen area less the margin. Never below 1.
+int largestFittingScale(int usableWidth, int usableHeight, int windowWidth, int windowHeight);
+// largestFittingScale, capped by a measured DPI at the first scale whose pixels are at least
+// as large as designed (1/96 inch). 0 or exactly 96 DPI is what systems report when they do
+// not know, so it caps nothing. Never below 1.
 int chooseScale(int usableWidth, int usableHeight, float dpi, int windowWidth, int windowHeight);
 enum class Cursor { Arrow, Hand };
 enum MouseButton { mbLeft = 1, mbMiddle = 2, mbRight = 3 };
@@ -317,6 +322,11 @@ class Form {
   std::function<void(int vk)> onKeyDown;
   std::function<void(int vk)> onKeyUp;
   std::function<void(char& ch)> onKeyPress;
+  // Escape presses the first shown cancel (or close) button, Enter the first shown default
+  // button, as a click would, unless the focused control or onKeyDown took the key. The key's
+  // release then reaches no window.
+  std::vector<Control*> cancelButtons;
+  std::vector<Control*> defaultButtons;
 
   // Asks for this rectangle (client coordinates) to be repainted, and nothing else of the
   // window unless something more changes.
@@ -389,6 +399,9 @@ class App : public TestInput {
   struct Options {
     bool headless = false;     // offscreen: no real windows (tests)
     bool manualClock = false;  // time moves only through advance()
+    // The usable screen area a headless App reports (a real display tells its own).
+    int headlessScreenWidth = 1024;
+    int headlessScreenHeight = 768;
     // The font files to try for each face, best first; the program decides which.
     std::vector<std::string> msSansSerifFiles;
     std::vector<std::string> tahomaFiles;
@@ -419,6 +432,8 @@ class App : public TestInput {
   // toolkit draws them itself (MessageBoxWindow), so that they look like the program's other
   // windows and show every code page 1257 letter with its own fonts.
   void messageBox(const std::string& text);
+  // Whether a font file can be drawn with (it opens and has letters).
+  bool fontUsable(const std::string& path) const;
   void showError(const std::string& text);
   // Tests capture message boxes here instead of showing them; errors too, unless onErrorBox
   // is set.
@@ -451,6 +466,9 @@ class App : public TestInput {
   void setScale(int scale);
   // chooseScale for a window of this design size on the first display.
   int automaticScale(int windowWidth, int windowHeight) const;
+  // largestFittingScale for a window of this design size on the first display: no scale the
+  // player asks for goes past it.
+  int fittingScale(int windowWidth, int windowHeight) const;
   // Whether Ctrl is held with the key being handled (in onKeyDown and onKeyUp).
   bool ctrlDown() const;
 

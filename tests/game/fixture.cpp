@@ -92,6 +92,8 @@ void GameTest::makeFolder(const FolderOptions& o) {
 bool GameTest::startGame(std::uint32_t seed) {
   driver_.setFolder(dir.string());
   driver_.seed = seed;
+  driver_.screenWidth = screenWidth;
+  driver_.screenHeight = screenHeight;
   // The tests answer every modal window themselves. Each answer is taken out of the queue before
   // it runs, so that it may open (and answer) further modal windows itself. An answer that
   // declines the window goes back in its place.

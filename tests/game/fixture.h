@@ -63,6 +63,8 @@ class GameTest : public ::testing::Test {
  protected:
   fs::path dir;
   fs::path programDir;  // the program file's folder; empty: the game folder itself
+  // The usable screen area the game starts on (headless, it reports this).
+  int screenWidth = 1024, screenHeight = 768;
   std::unique_ptr<ui::App>& app = driver_.appHolder();
   std::unique_ptr<game::Game>& game = driver_.gameHolder();
   std::vector<std::string>& opened = driver_.opened;

@@ -10,26 +10,44 @@ const std::string kCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=0\r\n"
 
 TEST_F(GameTest, ScaleLineChoosesTheScaleAtStartAndBadValuesMeanAutomatic) {
   struct Case {
+    int screenWidth, screenHeight;
     std::string line;
-    int scale;  // the headless screen (1024 x 768) fits the main window only at 1x
+    int scale;
   };
-  const Case cases[] = {{"mastelis=2\r\n", 2}, {"mastelis=3\r\n", 3}, {"mastelis=0\r\n", 1},
-                        {"mastelis=7\r\n", 1}, {"mastelis=-2\r\n", 1}, {"mastelis=du\r\n", 1}, {"", 1}};
+  const Case cases[] = {
+      {3840, 2160, "mastelis=2\r\n", 2}, {3840, 2160, "mastelis=3\r\n", 3},  {3840, 2160, "mastelis=1\r\n", 1},
+      {3840, 2160, "mastelis=0\r\n", 3}, {3840, 2160, "mastelis=7\r\n", 3},  {3840, 2160, "mastelis=-2\r\n", 3},
+      {3840, 2160, "mastelis=du\r\n", 3}, {3840, 2160, "", 3},                  {1920, 1080, "", 2},
+      {1024, 768, "", 1},
+      // A stored scale this screen cannot hold: the largest it can, and the line stays.
+      {1024, 768, "mastelis=2\r\n", 1}, {1920, 1080, "mastelis=3\r\n", 2},
+  };
   for (const auto& c : cases) {
+    const std::string what = std::to_string(c.screenWidth) + "x" + std::to_string(c.screenHeight) + " " + c.line;
     game.reset();
     app.reset();
     fs::remove_all(dir);
     fs::create_directories(dir);
     makeFolder({.gameCfg = kCfg + c.line});
-    ASSERT_TRUE(startGame()) << c.line;
-    EXPECT_EQ(app->scale(), c.scale) << c.line;
-    EXPECT_TRUE(messages.empty()) << c.line;
+    screenWidth = c.screenWidth;
+    screenHeight = c.screenHeight;
+    ASSERT_TRUE(startGame()) << what;
+    EXPECT_EQ(app->scale(), c.scale) << what;
+    EXPECT_TRUE(messages.empty()) << what;
     EXPECT_EQ(f().width, 640);  // still designed at 1x
+    EXPECT_EQ(readFile(dir / "game.cfg"), kCfg + c.line) << what;
+    // The whole window on the screen.
+    EXPECT_GE(f().left, 0) << what;
+    EXPECT_GE(f().top, 0) << what;
+    EXPECT_LE(f().left + f().width, app->screenWidth()) << what;
+    EXPECT_LE(f().top + f().height, app->screenHeight()) << what;
   }
 }
 
 TEST_F(GameTest, MainWindowAtTwiceIsTheOneXPictureDoubledWithItsSeeThroughCorners) {
-  makeFolder({});
+  makeFolder({.gameCfg = kCfg + "mastelis=1\r\n"});
+  screenWidth = 1920;
+  screenHeight = 1080;
   ASSERT_TRUE(startGame());
   const core::Bitmap small = f().snapshot();
   app->keyDown(f(), 187, true);
@@ -55,12 +73,15 @@ TEST_F(GameTest, MainWindowAtTwiceIsTheOneXPictureDoubledWithItsSeeThroughCorner
 }
 
 TEST_F(GameTest, CtrlPlusAndMinusChangeTheScaleAtOnceAndStoreIt) {
-  makeFolder({});
+  const std::string cfg = kCfg + "mastelis=1\r\n";
+  makeFolder({.gameCfg = cfg});
+  screenWidth = 3840;
+  screenHeight = 2160;
   ASSERT_TRUE(startGame());
   ASSERT_EQ(app->scale(), 1);
   app->keyDown(f(), 187);  // without Ctrl: nothing
   EXPECT_EQ(app->scale(), 1);
-  EXPECT_EQ(readFile(dir / "game.cfg"), kCfg);
+  EXPECT_EQ(readFile(dir / "game.cfg"), cfg);
 
   struct Step {
     int vk;
@@ -94,12 +115,43 @@ TEST_F(GameTest, CtrlPlusAndMinusChangeTheScaleAtOnceAndStoreIt) {
   EXPECT_EQ(app->scale(), 2);
 }
 
+TEST_F(GameTest, CtrlPlusStopsAtTheLargestScaleTheScreenHolds) {
+  struct Case {
+    int screenWidth, screenHeight;
+    int largest;
+  };
+  for (const Case c : {Case{1024, 768, 1}, Case{1920, 1080, 2}, Case{1280, 1024, 1}}) {
+    game.reset();
+    app.reset();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string cfg = kCfg + "mastelis=1\r\n";
+    makeFolder({.gameCfg = cfg});
+    screenWidth = c.screenWidth;
+    screenHeight = c.screenHeight;
+    ASSERT_TRUE(startGame());
+    for (int i = 0; i < 3; ++i) {
+      app->keyDown(f(), 187, true);
+      app->keyUp(f(), 187, true);
+    }
+    EXPECT_EQ(app->scale(), c.largest) << c.screenWidth;
+    EXPECT_EQ(readFile(dir / "game.cfg"), c.largest == 1 ? cfg : kCfg + "mastelis=2\r\n") << c.screenWidth;
+    EXPECT_GE(f().left, 0);
+    EXPECT_GE(f().top, 0);
+    EXPECT_LE(f().left + f().width, app->screenWidth());
+    EXPECT_LE(f().top + f().height, app->screenHeight());
+    EXPECT_TRUE(messages.empty());
+  }
+}
+
 TEST_F(GameTest, ScaleShortcutWithoutAGameCfgChangesTheScaleAndSaysTheFileIsMissing) {
   makeFolder({});
+  screenWidth = 1920;
+  screenHeight = 1080;
   ASSERT_TRUE(startGame());
   fs::remove(dir / "game.cfg");
-  app->keyDown(f(), 187, true);
-  EXPECT_EQ(app->scale(), 2);
+  app->keyDown(f(), 189, true);
+  EXPECT_EQ(app->scale(), 1);
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_FALSE(fs::exists(dir / "game.cfg"));
 }
@@ -125,6 +177,8 @@ namespace {
 
 TEST_F(GameTest, CurtainCoversTheMainWindowAtEveryScale) {
   makeFolder({.gameCfg = "rodyti_lnt=0\r\nskin=ProtoVartija\r\nalphablend=1\r\nmastelis=2\r\n"});
+  screenWidth = 3840;
+  screenHeight = 2160;
   ASSERT_TRUE(startGame());
   game::SplashWindow& s = *game->splash;
   // The start-up fade: the splash lies over the main window, at the same scale and size.

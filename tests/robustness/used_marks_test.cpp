@@ -22,9 +22,11 @@ TEST_F(GameTest, MarksPastTheBankAreNeverDrawn) {
     app->advance(1000);
   }
   EXPECT_TRUE(messages.empty()) << messages.front();
+  // The lines past the bank name no question, but they stay in the file.
   const auto now = usedMarks(1);
-  ASSERT_EQ(now.size(), 13u);
+  ASSERT_EQ(now.size(), 113u);
   EXPECT_EQ(now[0], "[!] Nekeisti sito failo!");
+  EXPECT_EQ(std::count(now.begin() + 13, now.end(), "a"), 100);
 }
 
 }  // namespace

@@ -215,6 +215,35 @@ TEST(SetupWindow, FramedSmallAndDeafToCloseRequests) {
   EXPECT_TRUE(w.visible());
 }
 
+TEST(SetupWindow, TakesTheScaleTheGameTakesOnTheSameScreen) {
+  struct Case {
+    int w, h, scale;
+  };
+  // Its own 254 x 53 would fit at 3x on each of these.
+  for (const Case c : {Case{1024, 768, 1}, Case{1280, 1024, 1}, Case{1920, 1080, 2}, Case{3840, 2160, 3}}) {
+    ui::App::Options o;
+    o.headless = true;
+    o.manualClock = true;
+    o.headlessScreenWidth = c.w;
+    o.headlessScreenHeight = c.h;
+    ui::App app(o);
+    EXPECT_EQ(setup::SetupScale(app), c.scale) << c.w << "x" << c.h;
+  }
+}
+
+TEST(SetupWindow, ProblemsAreShownInOneMessageBoxAfterTheSteps) {
+  ui::App::Options o;
+  o.headless = true;
+  o.manualClock = true;
+  ui::App app(o);
+  std::vector<std::string> boxes;
+  app.onMessageBox = [&](const std::string& text) { boxes.push_back(text); };
+  setup::ShowProblems(app, {});
+  EXPECT_TRUE(boxes.empty());
+  setup::ShowProblems(app, {"a", "b"});
+  EXPECT_EQ(boxes, std::vector<std::string>{"a\nb"});
+}
+
 // The built program, run as the installer would: in the game folder, for a user whose home is
 // made up, with no display but the offscreen one.
 TEST_F(SetupTest, TheProgramDoesItAllAndEnds) {

@@ -420,3 +420,32 @@ TEST(HostileInput, ReadersNeverCrashOnGarbage) {
     for (int i = 0; i < bank.count(); ++i) (void)core::ParseDecodedLine(core::DecodeQuestionLine(bank.get(i)), i);
   }
 }
+
+// All files or none: a file that cannot be written, or cannot replace its old one, leaves
+// every file as it was and no temporary behind.
+TEST(WriteAllOrNone, AFailureAnywhereChangesNoFile) {
+  testutil::TempDir dir;
+  const std::string k1 = dir.file("k1.txt"), k7 = dir.file("k7.txt");
+  core::writeFileAtomic(k1, "old 1");
+  auto folderHoldsOnly = [&](std::set<std::string> names) {
+    std::set<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir.file(""))) found.insert(e.path().filename().string());
+    return found == names;
+  };
+  std::ostringstream err;
+  // The second file's folder is missing: its text cannot be written.
+  EXPECT_FALSE(WriteAllOrNone({{k1, "new 1"}, {dir.file("no/k7.txt"), "new 7"}}, err));
+  EXPECT_EQ(core::readWholeFile(k1), "old 1");
+  EXPECT_TRUE(folderHoldsOnly({"k1.txt"}));
+  // The second file's place is taken by a folder: its text is written, but cannot replace it.
+  fs::create_directories(k7 + "/inside");
+  EXPECT_FALSE(WriteAllOrNone({{k1, "new 1"}, {k7, "new 7"}}, err));
+  EXPECT_EQ(core::readWholeFile(k1), "old 1");
+  EXPECT_TRUE(folderHoldsOnly({"k1.txt", "k7.txt"}));
+  EXPECT_FALSE(err.str().empty());
+  fs::remove_all(k7);
+  EXPECT_TRUE(WriteAllOrNone({{k1, "new 1"}, {k7, "new 7"}}, err));
+  EXPECT_EQ(core::readWholeFile(k1), "new 1");
+  EXPECT_EQ(core::readWholeFile(k7), "new 7");
+  EXPECT_TRUE(folderHoldsOnly({"k1.txt", "k7.txt"}));
+}

@@ -15,7 +15,7 @@ namespace {
 using uitest::UiTest;
 using ui::detail::Access;
 
-TEST(ChooseScale, LargestThatFitsInFourFifthsCappedByMeasuredDpi) {
+TEST(ChooseScale, LargestThatFitsTheUsableAreaLessItsMarginCappedByMeasuredDpi) {
   struct Case {
     const char* name;
     int w, h;
@@ -23,8 +23,11 @@ TEST(ChooseScale, LargestThatFitsInFourFifthsCappedByMeasuredDpi) {
     int scale;
   };
   const Case cases[] = {
-      {"1080p at 96 dpi", 1920, 1040, 96.0f, 1},
-      {"1080p laptop at 141 dpi: 2x would not fit", 1920, 1040, 141.0f, 1},
+      {"1080p without panels", 1920, 1080, 0.0f, 2},
+      {"1080p at 96 dpi under a task bar", 1920, 1040, 96.0f, 2},
+      {"1080p laptop at 141 dpi", 1920, 1040, 141.0f, 2},
+      {"1024x768", 1024, 768, 0.0f, 1},
+      {"1280x1024: 2x is exactly as wide as the screen", 1280, 1024, 0.0f, 1},
       {"1440p at 109 dpi", 2560, 1400, 109.0f, 2},
       {"4K that does not know its dpi", 3840, 2120, 96.0f, 3},
       {"4K without a dpi at all", 3840, 2160, 0.0f, 3},
@@ -32,12 +35,18 @@ TEST(ChooseScale, LargestThatFitsInFourFifthsCappedByMeasuredDpi) {
       {"4K 15-inch at 282 dpi", 3840, 2120, 282.0f, 3},
       {"4K television at 80 dpi", 3840, 2160, 80.0f, 1},
       {"8K stays at the largest scale", 7680, 4320, 0.0f, 3},
-      {"exactly 80 percent", 1600, 1200, 0.0f, 2},
-      {"one pixel short of it", 1599, 1200, 0.0f, 1},
+      {"2x with exactly the margin left", 1280 + 32, 960 + 32, 0.0f, 2},
+      {"one pixel short of it", 1280 + 31, 960 + 32, 0.0f, 1},
       {"a display smaller than the window", 320, 200, 200.0f, 1},
       {"nonsense from the system", -5, 0, -3.0f, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::chooseScale(c.w, c.h, c.dpi, 640, 480), c.scale) << c.name;
+  // What the player may ask for: the DPI caps nothing, the screen does.
+  EXPECT_EQ(ui::largestFittingScale(3840, 2160, 640, 480), 3);
+  EXPECT_EQ(ui::largestFittingScale(1920, 1080, 640, 480), 2);
+  EXPECT_EQ(ui::largestFittingScale(1024, 768, 640, 480), 1);
+  // A small window alone would fit larger than the main window does.
+  EXPECT_EQ(ui::largestFittingScale(1024, 768, 254, 53), 3);
 }
 
 class ScaleTest : public UiTest {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cp1257.h"
 #include "core/files.h"
 #include "temp_dir.h"
 
@@ -163,4 +164,23 @@ TEST(GameConfig, WritersRefuseAValueWithALineBreak) {
     EXPECT_THROW(skinWriter(p, name), ConfigError) << name;
     EXPECT_EQ(readWholeFile(p), "skin=ProtoVartija\r\nlt=1\r\n");
   }
+}
+
+// A game.cfg grown past the rewrite bound is read as far as settings go and never rewritten:
+// the writer says so and the file stays whole.
+TEST(GameConfig, AFileTooLargeToRewriteIsReadButNotRewritten) {
+  testutil::TempDir dir;
+  const std::string text = "alphablend=1\r\n" + std::string(kRewriteBound, '\n') + "lt=0\r\n";
+  const std::string p = dir.write("game.cfg", text);
+  GameConfig cfg;
+  ReadGameConfig(p, cfg);
+  EXPECT_EQ(cfg.alphaBlendOn, 1);
+  EXPECT_EQ(cfg.lettersOn, 1);  // past what is read
+  try {
+    skinWriter(p, "Kita");
+    FAIL() << "rewritten";
+  } catch (const FileError& e) {
+    EXPECT_NE(std::string(e.what()).find(cp("per didelis")), std::string::npos);
+  }
+  EXPECT_EQ(readWholeFile(p), text);
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
 #include "core/files.h"
 #include "temp_dir.h"
 
@@ -85,4 +89,39 @@ TEST(LineList, BoundedLoadMatchesAWholeLoadUpToItsLimits) {
       }
     }
   }
+}
+
+// Replacing one line keeps every other byte: other breaks, a missing final break, long lines.
+TEST(LineList, ReplacingALineKeepsEveryOtherByte) {
+  struct Case {
+    std::string text;
+    int index;
+    std::optional<std::string> result;
+  };
+  const Case cases[] = {
+      {"a\r\nb\r\nc\r\n", 1, "a\r\nX\r\nc\r\n"},
+      {"a\nb\rc", 2, "a\nb\rX"},
+      {"a\r\n\r\nc", 1, "a\r\nX\r\nc"},
+      {"a\r\nb", 0, "X\r\nb"},
+      {"a\r\nb\r\n", 2, std::nullopt},  // the final break ends the last line
+      {"", 0, std::nullopt},
+      {"a", -1, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReplaceLine(c.text, c.index, "X"), c.result) << c.text << " " << c.index;
+  EXPECT_EQ(OffsetAfterLines("a\r\nb\nc", 2), 5u);
+  EXPECT_EQ(OffsetAfterLines("a\r\nb\nc", 9), 6u);
+}
+
+// An endless line (a sparse file is one line of zeros) ends a bounded read after a few
+// megabytes: what follows it is not reached, and nothing of it is held.
+TEST(LineList, BoundedLoadStopsInAnEndlessLine) {
+  testutil::TempDir dir;
+  const std::string p = dir.write("f", "a\r\n");
+  std::filesystem::resize_file(p, 16u << 20);  // sparse where the system can: no disk is spent on it
+  std::ofstream(p, std::ios::binary | std::ios::app) << "\r\nb\r\n";
+  LineList l;
+  l.loadFromFile(p, 5, 100);
+  ASSERT_EQ(l.count(), 2);
+  EXPECT_EQ(l.get(0), "a");
+  EXPECT_EQ(l.get(1), std::string(100, '\0'));
 }

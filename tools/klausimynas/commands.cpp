@@ -85,17 +85,8 @@ bool makeDir(const std::string& dir, std::vector<Problem>& problems) {
   return true;
 }
 
-// Writes every (path, text) or stops at the first failure, reporting it.
 bool writeAll(const std::vector<std::pair<std::string, std::string>>& files, std::ostream& err) {
-  for (const auto& [path, text] : files) {
-    try {
-      core::writeFileAtomic(path, text);
-    } catch (const core::FileError& e) {
-      err << core::toUtf8(e.what()) << "\n";
-      return false;
-    }
-  }
-  return true;
+  return WriteAllOrNone(files, err);
 }
 
 int encode(const std::string& sourcesDir, const std::string& gameDir, std::ostream& out, std::ostream& err) {
@@ -686,6 +677,55 @@ files, decode turns them back, check runs the game's own checks, lint checks the
 style and fairness rules of the sources, stats shows the figures, import/export exchange
 questions with a spreadsheet as CSV. Nothing is written when any input is faulty.
 )";
+}
+
+bool WriteAllOrNone(const std::vector<std::pair<std::string, std::string>>& files, std::ostream& err) {
+  constexpr const char* kNewSuffix = ".klausimynas-naujas";
+  std::vector<std::string> written;  // temporaries, in the order of `files`
+  auto removeTemporaries = [&] {
+    for (const auto& t : written) {
+      std::error_code ec;
+      fs::remove(t, ec);
+    }
+  };
+  for (const auto& [path, text] : files) {
+    try {
+      core::writeFileAtomic(path + kNewSuffix, text);
+      written.push_back(path + kNewSuffix);
+    } catch (const core::FileError& e) {
+      err << core::toUtf8(e.what()) << "\n";
+      removeTemporaries();
+      return false;
+    }
+  }
+  // Every new text is on the disk: now they replace the files, and a replacement that fails
+  // puts back the ones already replaced.
+  std::vector<std::pair<std::string, std::optional<std::string>>> replaced;  // path, its old text
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& path = files[i].first;
+    std::optional<std::string> old = core::fileExists(path) ? core::tryReadFile(path) : std::nullopt;
+    std::error_code ec;
+    fs::rename(written[i], path, ec);
+    if (ec) {
+      err << path << ": nepavyko pakeisti failo: " << ec.message() << "; niekas nepakeista\n";
+      for (const auto& [done, text] : replaced) {
+        try {
+          if (text) {
+            core::writeFileAtomic(done, *text);
+          } else {
+            fs::remove(done, ec);
+          }
+        } catch (const core::FileError& e) {
+          err << core::toUtf8(e.what()) << "\n";
+        }
+      }
+      written.erase(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(i));
+      removeTemporaries();
+      return false;
+    }
+    replaced.emplace_back(path, std::move(old));
+  }
+  return true;
 }
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

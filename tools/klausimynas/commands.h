@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace klausimynas {
@@ -16,5 +17,9 @@ inline constexpr int kExitUsage = 2;
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 std::string HelpText();
+
+// Writes every (path, text) or none of them: a file that cannot be written (a full disk, a
+// missing folder) leaves every file as it was and no temporary behind. Failures go to `err`.
+bool WriteAllOrNone(const std::vector<std::pair<std::string, std::string>>& files, std::ostream& err);
 
 }  // namespace klausimynas
