@@ -146,5 +146,33 @@ TEST_F(GameTest, AnAnswerPickedByKeyGlowsWhileTheConfirmPanelAsks) {
   EXPECT_EQ(f().answerLabel3.font.colour, ui::rgb(145, 148, 167));
 }
 
+// The answer key that starts a new game after a lost one picks nothing in the new game: no
+// answer of the new question may look picked.
+TEST_F(GameTest, TheKeyThatStartsANewGameLeavesNoAnswerLookingPicked) {
+  makeFolder({.keyCfg = "#\r\n#\r\n#\r\n49\r\n50\r\n51\r\n84\r\n78\r\n"});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  const auto closeNotice = [this](ui::Form& form) {
+    if (&form != game->notice.get()) return false;
+    press(*app, form, kEnter);
+    return true;
+  };
+  modalAnswers.push_back(closeNotice);
+  answerWrong();  // costs the skip help
+  modalAnswers.push_back(closeNotice);
+  int wrong = correctOfShown() % 3 + 1;
+  if (!f().answerShown(wrong)) wrong = wrong % 3 + 1;
+  answer(wrong);
+  ASSERT_EQ(st().GameOver, 1);
+  app->keyDown(f(), 49);  // "Taip" to a new game
+  app->keyUp(f(), 49);
+  ASSERT_EQ(st().GameOver, 0);
+  app->advance(1000);
+  ASSERT_TRUE(f().answerLabel1.visible);
+  ASSERT_FALSE(f().panel.visible);
+  for (ui::Label* l : {&f().answerLabel1, &f().answerLabel2, &f().answerLabel3})
+    EXPECT_EQ(l->font.colour, ui::rgb(145, 148, 167)) << l->caption;
+}
+
 }  // namespace
 }  // namespace gametest
