@@ -56,6 +56,13 @@ YesNoDialog::YesNoDialog(Game& game)
     g.st.DialogAnswer = 0;
     hide();
   };
+  // Leaving the question by Escape or the close command declines, as "Ne" does; otherwise the
+  // answer to an earlier question would stand for this one.
+  cancelButtons = {&Label3};
+  onCloseQuery = [this] {
+    g.st.DialogAnswer = 0;
+    return true;
+  };
 }
 
 bool YesNoDialog::AskYesNo(const std::string& text) {

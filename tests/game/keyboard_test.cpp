@@ -146,6 +146,34 @@ TEST_F(GameTest, AnAnswerPickedByKeyGlowsWhileTheConfirmPanelAsks) {
   EXPECT_EQ(f().answerLabel3.font.colour, ui::rgb(145, 148, 167));
 }
 
+// Escape or a close request leaves the yes/no question as "Ne" does, whatever an earlier
+// question was answered: the next cycle is not begun and no page is opened unasked.
+TEST_F(GameTest, EscapeOrClosingTheYesNoQuestionAnswersNe) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  game::YesNoDialog& d = *game->yesNo;
+  const std::function<void(ui::Form&)> leaves[] = {
+      [&](ui::Form& form) { press(*app, form, kEscape); },
+      [&](ui::Form& form) { app->requestClose(form); },
+  };
+  for (const auto& leave : leaves) {
+    modalAnswers.push_back([&](ui::Form& form) {
+      if (&form != &d) return false;
+      app->click(d.yes.label);
+      return true;
+    });
+    ASSERT_TRUE(d.AskYesNo("?"));
+    modalAnswers.push_back([&](ui::Form& form) {
+      if (&form != &d) return false;
+      leave(form);
+      EXPECT_FALSE(form.visible());
+      if (form.visible()) form.hide();
+      return true;
+    });
+    EXPECT_FALSE(d.AskYesNo("?"));
+  }
+}
+
 // The answer key that starts a new game after a lost one picks nothing in the new game: no
 // answer of the new question may look picked.
 TEST_F(GameTest, TheKeyThatStartsANewGameLeavesNoAnswerLookingPicked) {
