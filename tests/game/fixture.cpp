@@ -117,7 +117,7 @@ bool GameTest::startGame(std::uint32_t seed) {
   go.gameDir = dir.string();
   go.seed = seed;
   go.programDir = programDir.empty() ? dir.string() : programDir.string();
-  go.opener = [this](const std::string& t) { opened.push_back(t); };
+  if (!platformOpener) go.opener = [this](const std::string& t) { opened.push_back(t); };
   go.restarter = [this](const std::string& d) { restarts.push_back(d); };
   game = std::make_unique<game::Game>(*app, go);
   try {

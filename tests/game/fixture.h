@@ -59,6 +59,7 @@ class GameTest : public ::testing::Test {
   std::unique_ptr<ui::App> app;
   std::unique_ptr<game::Game> game;
   std::vector<std::string> opened;
+  bool platformOpener = false;  // true: addresses go to the desktop's opener, not to `opened`
   std::vector<std::string> messages;    // every message box, plain or error
   std::vector<std::string> errorBoxes;  // those shown in the error box
   std::vector<std::string> restarts;
