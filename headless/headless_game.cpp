@@ -93,7 +93,7 @@ bool HeadlessGame::start() {
   go.gameDir = dir_;
   go.seed = seed;
   go.programDir = programDir.empty() ? dir_ : programDir;
-  go.opener = [this](const std::string& t) { opened.push_back(t); };
+  if (!platformOpener) go.opener = [this](const std::string& t) { opened.push_back(t); };
   go.restarter = [this](const std::string& d) { restarts.push_back(d); };
   game_ = std::make_unique<game::Game>(*app_, go);
   try {

@@ -67,6 +67,7 @@ class HeadlessGame {
   std::vector<std::string> restarts;
   // Links handed to the browser.
   std::vector<std::string> opened;
+  bool platformOpener = false;  // true: addresses go to the desktop's opener, not to `opened`
   // Optional extra answerer, tried before the built-in ones; true when it handled the form.
   std::function<bool(ui::Form&)> onModal;
 

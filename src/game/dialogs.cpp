@@ -55,6 +55,13 @@ YesNoDialog::YesNoDialog(Game& game)
     answer_ = false;
     hide();
   };
+  // Leaving the question by Escape or the close command declines, as "Ne" does; otherwise the
+  // answer to an earlier question would stand for this one.
+  cancelButtons = {&Label3};
+  onCloseQuery = [this] {
+    answer_ = false;
+    return true;
+  };
 }
 
 bool YesNoDialog::AskYesNo(const std::string& text) {

@@ -95,8 +95,9 @@ std::string Game::libraryPath() const {
 void Game::open(const std::string& target) {
   if (opener_) {
     opener_(target);
-  } else {
-    platform::openDocument(target);
+  } else if (!platform::openDocument(target)) {
+    // Nothing would happen on the click otherwise; the player can still open the address.
+    message(core::cp("Nepavyko atidaryti naršyklės. Šį adresą galite atidaryti patys: ") + target);
   }
 }
 

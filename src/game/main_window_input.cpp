@@ -89,8 +89,10 @@ void MainWindow::FormKeyUp(int vk) {
   if (bound(k[3]) && panel.visible) yesClick();
   if (bound(k[4]) && panel.visible && noLabel.visible) noClick();
   // A pick by key glows as a pick under the mouse does: the confirm panel shows what it asks.
+  // After a lost game the same keys answer "Taip" / "Ne" and pick nothing: no glow that would
+  // make the next question's answer look picked.
   auto pick = [this](int n, ui::Label& label) {
-    if (!panel.visible) StartGlow(label);
+    if (!panel.visible && !g.round.view().gameOver) StartGlow(label);
     answerClick(n);
   };
   if (bound(k[0]) && answerLabel1.visible) pick(1, answerLabel1);

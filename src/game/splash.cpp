@@ -14,6 +14,9 @@ SplashWindow::SplashWindow(Game& game)
       Kraunasi(addLabel(*this, "Kraunasi", "Kraunasi...", 504, 456, ui::rgb(128, 128, 128))),
       Timer1(game.app) {
   stayOnTop = true;
+  // The curtain lies over the main window with the same banner: the same outline, not the
+  // banner's key-green corners.
+  transparentColorKey = ui::clKeyGreen;
   caption = "ProtoVartija";
   width = Shape1.width;  // the design size, so that its first centring matches the main window's
   height = Shape1.height;

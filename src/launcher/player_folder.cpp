@@ -273,7 +273,11 @@ void removeStaleNewFolders(const std::string& parent) {
 Step makeParents(const std::string& path) {
   if (path.empty() || path == "/" || isFolder(path)) return std::nullopt;
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0) return StepFailure{path, ENOTDIR, true};
+  if (::lstat(path.c_str(), &st) == 0) {
+    // Another launcher started at the same moment may have made it since we looked.
+    if (isFolder(path)) return std::nullopt;
+    return StepFailure{path, ENOTDIR, true};
+  }
   if (Step s = makeParents(parentOf(path))) return s;
   if (::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && isFolder(path))) return std::nullopt;
   return failed(path);

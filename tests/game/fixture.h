@@ -68,6 +68,7 @@ class GameTest : public ::testing::Test {
   std::unique_ptr<ui::App>& app = driver_.appHolder();
   std::unique_ptr<game::Game>& game = driver_.gameHolder();
   std::vector<std::string>& opened = driver_.opened;
+  bool& platformOpener = driver_.platformOpener;  // true: addresses go to the desktop's opener
   std::vector<std::string>& messages = driver_.messages;      // every message box, plain or error
   std::vector<std::string>& errorBoxes = driver_.errorBoxes;  // those shown in the error box
   std::vector<std::string>& restarts = driver_.restarts;

@@ -1,5 +1,6 @@
 // Whole games played through the real windows, headless.
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/cp1257.h"
 #include "core/plain_letters.h"
@@ -337,11 +338,6 @@ TEST_F(GameTest, DamagedResultsFileShowsMessageAndWritesNothing) {
   EXPECT_EQ(readFile(dir / "user" / "pl.us"), "01x3Ona\r\n");
 }
 
-}  // namespace
-}  // namespace gametest
-
-namespace gametest {
-namespace {
 
 TEST_F(GameTest, MissingPhrasesFileKeepsTheBuiltInPhrase) {
   makeFolder({});
@@ -359,6 +355,30 @@ TEST_F(GameTest, HeadingOnlyPhrasesFileFallsBackToTheStandingQuestion) {
   pressStart();
   app->click(f().controls().answerLabel1);
   EXPECT_EQ(f().controls().panelText.caption, core::cp("Ar tikrai norite pasirinkti šį atsakymą?"));
+}
+
+}  // namespace
+}  // namespace gametest
+
+namespace gametest {
+namespace {
+
+// A desktop without an opener for addresses: the click on a link says so in Lithuanian and
+// gives the address, in place of doing nothing.
+TEST_F(GameTest, ALinkThatCannotBeOpenedSaysSoAndGivesTheAddress) {
+  platformOpener = true;
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  const fs::path noPrograms = dir / "no-programs";
+  fs::create_directories(noPrograms);
+  const char* oldPath = std::getenv("PATH");
+  const std::string saved = oldPath ? oldPath : "";
+  ::setenv("PATH", noPrograms.c_str(), 1);
+  app->click(f().controls().internetResultsLabel);
+  ::setenv("PATH", saved.c_str(), 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].rfind(core::cp("Nepavyko atidaryti naršyklės."), 0), 0u) << core::toUtf8(messages[0]);
+  EXPECT_NE(messages[0].find(game->addresses.ResultsServer + "/top.php"), std::string::npos);
 }
 
 }  // namespace

@@ -146,5 +146,61 @@ TEST_F(GameTest, AnAnswerPickedByKeyGlowsWhileTheConfirmPanelAsks) {
   EXPECT_EQ(f().controls().answerLabel3.font.colour, ui::rgb(145, 148, 167));
 }
 
+// Escape or a close request leaves the yes/no question as "Ne" does, whatever an earlier
+// question was answered: the next cycle is not begun and no page is opened unasked.
+TEST_F(GameTest, EscapeOrClosingTheYesNoQuestionAnswersNe) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  game::YesNoDialog& d = *game->yesNo;
+  const std::function<void(ui::Form&)> leaves[] = {
+      [&](ui::Form& form) { press(*app, form, kEscape); },
+      [&](ui::Form& form) { app->requestClose(form); },
+  };
+  for (const auto& leave : leaves) {
+    modalAnswers.push_back([&](ui::Form& form) {
+      if (&form != &d) return false;
+      app->click(d.yes.label);
+      return true;
+    });
+    ASSERT_TRUE(d.AskYesNo("?"));
+    modalAnswers.push_back([&](ui::Form& form) {
+      if (&form != &d) return false;
+      leave(form);
+      EXPECT_FALSE(form.visible());
+      if (form.visible()) form.hide();
+      return true;
+    });
+    EXPECT_FALSE(d.AskYesNo("?"));
+  }
+}
+
+// The answer key that starts a new game after a lost one picks nothing in the new game: no
+// answer of the new question may look picked.
+TEST_F(GameTest, TheKeyThatStartsANewGameLeavesNoAnswerLookingPicked) {
+  makeFolder({.keyCfg = "#\r\n#\r\n#\r\n49\r\n50\r\n51\r\n84\r\n78\r\n"});
+  ASSERT_TRUE(startGame());
+  pressStart();
+  const auto closeNotice = [this](ui::Form& form) {
+    if (&form != game->notice.get()) return false;
+    press(*app, form, kEnter);
+    return true;
+  };
+  modalAnswers.push_back(closeNotice);
+  answerWrong();  // costs the skip help
+  modalAnswers.push_back(closeNotice);
+  int wrong = correctOfShown() % 3 + 1;
+  if (!f().answerShown(wrong)) wrong = wrong % 3 + 1;
+  answer(wrong);
+  ASSERT_EQ(st().GameOver, 1);
+  app->keyDown(f(), 49);  // "Taip" to a new game
+  app->keyUp(f(), 49);
+  ASSERT_FALSE(st().GameOver);
+  app->advance(1000);
+  ASSERT_TRUE(f().controls().answerLabel1.visible);
+  ASSERT_FALSE(f().controls().panel.visible);
+  for (ui::Label* l : {&f().controls().answerLabel1, &f().controls().answerLabel2, &f().controls().answerLabel3})
+    EXPECT_EQ(l->font.colour, game::kBaseTextColour) << l->caption;
+}
+
 }  // namespace
 }  // namespace gametest

@@ -76,6 +76,11 @@ TEST_F(GameTest, PureGreenIsSeeThroughInThePaintedWindow) {
   EXPECT_EQ(shot.at(639, 0), 0x00FF00u);
   // The body is the table colour.
   EXPECT_EQ(shot.at(320, 300), 0x0B324Bu);
+  // The curtain paints the same banner over the window: its corners are see-through as well,
+  // or every fade would show them in green.
+  const game::SplashWindow& s = *game->splash;
+  EXPECT_EQ(s.snapshot().at(0, 0), 0x00FF00u);
+  EXPECT_EQ(s.transparentColorKey, f().transparentColorKey);
 }
 
 TEST_F(GameTest, SkinWindowListsAndAppliesFileSkins) {

@@ -253,31 +253,37 @@ TEST_F(PlayerFolder, FullOrReadOnlyDisk) {
   EXPECT_NE(problem->message.find("liko nepakeisti"), std::string::npos) << problem->message;
 }
 
-// Launchers started at the same moment: one folder, made once, no temporaries left.
+// Launchers started at the same moment: one folder, made once, no temporaries left, and none
+// of them takes a folder above it that another has just made for a file in the way. The race
+// is narrow: several rounds, each from a home without those folders.
 TEST_F(PlayerFolder, LaunchersStartedTogetherShareOneFolder) {
-  int go[2];
-  ASSERT_EQ(::pipe(go), 0);
-  std::vector<pid_t> children;
-  for (int i = 0; i < 6; ++i) {
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      ::close(go[1]);
-      char c;
-      (void)::read(go[0], &c, 1);  // all start when the pipe closes
-      std::_Exit(launcher::MakePlayerFolder(installed, folder) ? 1 : 0);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fs::remove_all(home / ".local");
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 6; ++i) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::close(go[1]);
+        char c;
+        (void)::read(go[0], &c, 1);  // all start when the pipe closes
+        std::_Exit(launcher::MakePlayerFolder(installed, folder) ? 1 : 0);
+      }
+      children.push_back(pid);
     }
-    children.push_back(pid);
+    ::close(go[0]);
+    ::close(go[1]);
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(besideFolder(), std::set<std::string>{"protovartija"});
+    EXPECT_EQ(readFile(fs::path(folder) / "user/pl.us"), "0133Ona\r\n");
   }
-  ::close(go[0]);
-  ::close(go[1]);
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  EXPECT_EQ(besideFolder(), std::set<std::string>{"protovartija"});
-  EXPECT_EQ(readFile(fs::path(folder) / "user/pl.us"), "0133Ona\r\n");
 }
 
 // A temporary folder of a launcher that was stopped is cleared away by the next one; one of a
