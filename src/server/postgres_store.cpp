@@ -2,7 +2,26 @@
 // and the two functions that keep counts and sequences) is set up once per process; each
 // connection of the pool only prepares its statements. A store is one statement (one round
 // trip, its own transaction), a page is one statement.
+//
+// Rendered pages may be shown again while the table stands: the table's state is read every
+// kVersionPollMs on a connection of its own (the total of the counts and the number of removals
+// between them tell every change apart), and this process's own changes count at once. A page
+// reflects other servers' stores at most kVersionFreshMs late; when the state could not be read
+// for that long, no page is reused.
+//
+// A database that stops answering (a stopped or hung host that still holds the connection open)
+// must not hold a worker: each call runs under a watchdog that shuts the connection's socket
+// down at the deadline, so libpq returns at once with a broken connection, which is dropped.
 #include <pqxx/pqxx>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <thread>
 
 #include "server/pool.h"
 #include "server/store.h"
@@ -10,7 +29,11 @@
 namespace server {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
+constexpr int kVersionPollMs = 50;
+constexpr int kVersionFreshMs = 250;
+// A statement's own timeout normally ends it first, with a clean error and the connection kept.
+constexpr int kWatchdogGraceMs = 250;
 // Several server processes may start at once against one database; the first migrates.
 constexpr std::int64_t kMigrationLock = 0x50563133;
 
@@ -22,7 +45,11 @@ constexpr const char* kTables =
     " name text NOT NULL,"
     " at_ms bigint NOT NULL,"
     " seq bigint NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS score_counts(score integer PRIMARY KEY, n bigint NOT NULL)";
+    "CREATE TABLE IF NOT EXISTS score_counts(score integer PRIMARY KEY, n bigint NOT NULL);"
+    // Stores only ever raise the total of the counts; with removals counted too, any change
+    // between two readings shows in one of the two.
+    "CREATE TABLE IF NOT EXISTS pv_changes(removals bigint NOT NULL);"
+    "INSERT INTO pv_changes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM pv_changes)";
 
 // The next sequence of a score comes from its counter row, whose lock also orders concurrent
 // stores of that score; a concurrent store of the very same entry gives its number back.
@@ -60,6 +87,7 @@ BEGIN
   IF FOUND THEN
     UPDATE results SET seq = seq - 1 WHERE score = r_score AND seq > v_seq;
     DELETE FROM score_counts WHERE score = r_score AND n <= 0;
+    UPDATE pv_changes SET removals = removals + 1;
   END IF;
 END $$)";
 
@@ -130,9 +158,71 @@ std::string withTimeouts(const std::string& uri, int deadlineMs) {
          std::to_string(std::max(1000, deadlineMs));
 }
 
+// Shuts down the socket of a call that overran its deadline. Only the socket is shut, never
+// closed: the descriptor stays the connection's until the connection is destroyed, which happens
+// only after its call has left the watch.
+class Watchdog {
+ public:
+  using Clock = std::chrono::steady_clock;
+  struct Watched {
+    int fd;
+    Clock::time_point deadline;
+  };
+  class Scope {
+   public:
+    Scope(Watchdog& w, int fd, Clock::duration limit) : w_(w) {
+      std::lock_guard lock(w_.mutex_);
+      it_ = w_.watched_.insert(w_.watched_.end(), Watched{fd, Clock::now() + limit});
+    }
+    ~Scope() {
+      std::lock_guard lock(w_.mutex_);
+      w_.watched_.erase(it_);
+    }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Watchdog& w_;
+    std::list<Watched>::iterator it_;
+  };
+
+  Watchdog() : thread_([this] { watch(); }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  friend class Scope;
+
+  void watch() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+      wake_.wait_for(lock, std::chrono::milliseconds(20));
+      const auto now = Clock::now();
+      for (auto& w : watched_)
+        if (w.fd >= 0 && w.deadline <= now) {
+          ::shutdown(w.fd, SHUT_RDWR);
+          w.fd = -1;
+        }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::list<Watched> watched_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 class PgConn {
  public:
-  PgConn(const std::string& uri, int deadlineMs) : c_(uri) {
+  PgConn(const std::string& uri, int deadlineMs, Watchdog& watchdog) : c_(uri) {
+    Watchdog::Scope watched(watchdog, c_.sock(), std::chrono::milliseconds(deadlineMs + kWatchdogGraceMs));
     pqxx::nontransaction(c_).exec("SET statement_timeout = " + std::to_string(deadlineMs) +
                                   "; SET lock_timeout = " + std::to_string(deadlineMs));
     c_.prepare("add", "SELECT r_id, r_score, r_name, r_at, r_added, r_place FROM pv_add($1, $2, $3, $4)");
@@ -143,6 +233,7 @@ class PgConn {
     c_.prepare("find", "SELECT id FROM results WHERE entry = $1");
     c_.prepare("remove", "SELECT r_id, r_score, r_name, r_at FROM pv_remove($1)");
     c_.prepare("ping", "UPDATE pv_schema SET version = version");
+    c_.prepare("state", "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts), (SELECT removals FROM pv_changes)");
   }
   pqxx::connection& get() { return c_; }
   void idle() {}
@@ -174,22 +265,49 @@ auto guarded(Fn&& fn) {
 }
 
 class PgStore final : public ResultStore {
+  // Every call on a pooled connection runs under the watchdog.
+  template <class Fn>
+  auto withConn(Fn&& fn) {
+    return pool_.with([&](PgConn& c) {
+      Watchdog::Scope watched(watchdog_, c.get().sock(), std::chrono::milliseconds(deadlineMs_ + kWatchdogGraceMs));
+      return fn(c);
+    });
+  }
+
  public:
   PgStore(const std::string& uri, const StoreOptions& o)
       : uri_(withTimeouts(uri, o.deadlineMs)),
         connections_(std::max(1, o.connections)),
-        pool_([this, ms = o.deadlineMs] { return guarded([&] { return std::make_unique<PgConn>(uri_, ms); }); }) {
+        deadlineMs_(o.deadlineMs),
+        pool_([this] { return guarded([&] { return std::make_unique<PgConn>(uri_, deadlineMs_, watchdog_); }); }) {
     guarded([&] {
       pqxx::connection c(uri_);
       migrate(c);
       return 0;
     });
     ping();
+    readState();
+    poller_ = std::thread([this] { pollState(); });
+  }
+
+  ~PgStore() override {
+    {
+      std::lock_guard lock(pollMutex_);
+      pollStop_ = true;
+    }
+    pollWake_.notify_all();
+    poller_.join();
   }
 
   std::vector<AddOutcome> addMany(const std::vector<NewResult>& rs) override {
+    auto outs = addAll(rs);
+    if (std::any_of(outs.begin(), outs.end(), [](const AddOutcome& o) { return o.added; })) changed();
+    return outs;
+  }
+
+  std::vector<AddOutcome> addAll(const std::vector<NewResult>& rs) {
     return guarded([&] {
-      return pool_.with([&](PgConn& c) {
+      return withConn([&](PgConn& c) {
         std::vector<AddOutcome> outs;
         if (rs.size() == 1) {  // the usual case: one statement, committed on its own
           pqxx::nontransaction w(c.get());
@@ -207,7 +325,7 @@ class PgStore final : public ResultStore {
 
   TableSlice page(std::int64_t offset, int limit) override {
     return guarded([&] {
-      return pool_.with([&](PgConn& c) {
+      return withConn([&](PgConn& c) {
         pqxx::nontransaction w(c.get());
         TableSlice t;
         for (const auto& row : w.exec_prepared("page", offset, std::max(0, limit))) {
@@ -223,7 +341,7 @@ class PgStore final : public ResultStore {
 
   std::vector<PlacedResult> byName(const std::string& nameUtf8, int limit) override {
     return guarded([&] {
-      return pool_.with([&](PgConn& c) {
+      return withConn([&](PgConn& c) {
         pqxx::nontransaction w(c.get());
         std::vector<PlacedResult> out;
         for (const auto& row : w.exec_prepared("by_name", nameUtf8, limit))
@@ -242,7 +360,7 @@ class PgStore final : public ResultStore {
 
   std::optional<StoredResult> removeEntry(const std::string& entryUtf8) override {
     const auto id = guarded([&] {
-      return pool_.with([&](PgConn& c) {
+      return withConn([&](PgConn& c) {
         pqxx::nontransaction w(c.get());
         auto r = w.exec_prepared("find", entryUtf8);
         return r.empty() ? std::optional<std::int64_t>() : r[0][0].as<std::int64_t>();
@@ -254,7 +372,7 @@ class PgStore final : public ResultStore {
 
   void ping() override {
     guarded([&] {
-      return pool_.with([&](PgConn& c) {
+      return withConn([&](PgConn& c) {
         pqxx::nontransaction w(c.get());
         w.exec_prepared("ping");  // a write: a read-only or full database is not healthy
         return 0;
@@ -264,20 +382,74 @@ class PgStore final : public ResultStore {
 
   int concurrency() const override { return connections_; }
 
+  std::optional<std::uint64_t> version() const override {
+    if (steadyMs() > freshUntilMs_.load()) return std::nullopt;
+    return epoch_.load();
+  }
+
  private:
+  static std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Watchdog::Clock::now().time_since_epoch()).count();
+  }
+
+
+  void changed() { ++epoch_; }
+
+  // One reading of the table's state; false when the database did not give it.
+  bool readState() {
+    const std::int64_t started = steadyMs();
+    try {
+      if (!stateConn_) stateConn_ = std::make_unique<PgConn>(uri_, deadlineMs_, watchdog_);
+      Watchdog::Scope watched(watchdog_, stateConn_->get().sock(),
+                              std::chrono::milliseconds(deadlineMs_ + kWatchdogGraceMs));
+      pqxx::nontransaction w(stateConn_->get());
+      const auto row = w.exec_prepared1("state");
+      const std::pair<std::int64_t, std::int64_t> now{row[0].as<std::int64_t>(), row[1].as<std::int64_t>()};
+      if (lastState_ && *lastState_ != now) changed();
+      lastState_ = now;
+      // Whatever was committed before this reading started is in it.
+      freshUntilMs_ = started + kVersionFreshMs;
+      return true;
+    } catch (const std::exception&) {
+      stateConn_.reset();  // pages wait for the database like everything else; tried again soon
+      return false;
+    }
+  }
+
+  void pollState() {
+    std::unique_lock lock(pollMutex_);
+    while (!pollWake_.wait_for(lock, std::chrono::milliseconds(kVersionPollMs), [this] { return pollStop_; })) {
+      lock.unlock();
+      readState();
+      lock.lock();
+    }
+  }
+
   std::optional<StoredResult> removeId(std::int64_t id) {
     return guarded([&] {
-      return pool_.with([&](PgConn& c) {
+      return withConn([&](PgConn& c) {
         pqxx::nontransaction w(c.get());
         const auto row = w.exec_prepared1("remove", id);
-        return row[0].is_null() ? std::optional<StoredResult>() : rowOf(row);
+        if (row[0].is_null()) return std::optional<StoredResult>();
+        changed();
+        return std::optional<StoredResult>(rowOf(row));
       });
     });
   }
 
   std::string uri_;
   int connections_;
+  int deadlineMs_;
+  Watchdog watchdog_;
   ConnectionPool<PgConn> pool_;
+  std::atomic<std::uint64_t> epoch_{0};
+  std::atomic<std::int64_t> freshUntilMs_{0};
+  std::unique_ptr<PgConn> stateConn_;  // the poller's own
+  std::optional<std::pair<std::int64_t, std::int64_t>> lastState_;
+  std::mutex pollMutex_;
+  std::condition_variable pollWake_;
+  bool pollStop_ = false;
+  std::thread poller_;
 };
 
 }  // namespace
