@@ -192,10 +192,21 @@ class Rows {
 // ends any transaction left open on it).
 class PgConn {
  public:
-  PgConn(const std::string& uri, int deadlineMs)
-      : conn_(PQconnectdb(uri.c_str()), &PQfinish), c_(conn_.get()), deadline_(deadlineMs + kGraceMs) {
+  // abandon: checked while waiting; set, the wait gives up (the poller of a store being closed).
+  PgConn(const std::string& uri, int deadlineMs, const std::atomic<bool>* abandon = nullptr)
+      : conn_(PQconnectStart(uri.c_str()), &PQfinish), c_(conn_.get()), deadline_(deadlineMs + kGraceMs),
+        abandon_(abandon) {
     if (!c_) throw StoreUnavailable("postgresql: out of memory");
-    if (PQstatus(c_) != CONNECTION_OK || PQsetnonblocking(c_, 1) != 0) fail("connection");
+    // Connecting keeps to the deadline too: a stopped server accepts the connection and then
+    // says nothing.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_);
+    PostgresPollingStatusType state = PQstatus(c_) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK) {
+      if (state == PGRES_POLLING_FAILED) fail("connection");
+      wait(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, until, "connection");
+      state = PQconnectPoll(c_);
+    }
+    if (PQsetnonblocking(c_, 1) != 0) fail("connection");
     exec("SET statement_timeout = " + std::to_string(deadlineMs) + "; SET lock_timeout = " + std::to_string(deadlineMs));
     prepare("add", "SELECT r_id, r_score, r_name, r_at, r_added, r_place FROM pv_add($1, $2, $3, $4)");
     prepare("page", "SELECT r_total, r_id, r_score, r_name, r_at FROM pv_page($1, $2)");
@@ -234,8 +245,9 @@ class PgConn {
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
       if (left.count() <= 0) throw StoreUnavailable(std::string("postgresql: ") + what + ": the database did not answer in time");
+      if (abandon_ && abandon_->load()) throw StoreUnavailable(std::string("postgresql: ") + what + ": closing");
       pollfd p{PQsocket(c_), events, 0};
-      const int n = ::poll(&p, 1, static_cast<int>(left.count()));
+      const int n = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left.count(), abandon_ ? 50 : left.count())));
       if (n > 0) return;
       if (n < 0 && errno != EINTR) fail(what);
     }
@@ -276,6 +288,7 @@ class PgConn {
   std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;  // also closed when the set-up fails
   PGconn* c_;
   int deadline_;
+  const std::atomic<bool>* abandon_;
 };
 
 StoredResult rowOf(const Rows& r, int i, int first = 0) {
@@ -301,6 +314,7 @@ class PgStore final : public ResultStore {
   }
 
   ~PgStore() override {
+    closing_ = true;
     {
       std::lock_guard lock(pollMutex_);
       pollStop_ = true;
@@ -389,7 +403,7 @@ class PgStore final : public ResultStore {
   bool readState() {
     const std::int64_t started = steadyMs();
     try {
-      if (!stateConn_) stateConn_ = std::make_unique<PgConn>(uri_, deadlineMs_);
+      if (!stateConn_) stateConn_ = std::make_unique<PgConn>(uri_, deadlineMs_, &closing_);
       const Rows row = stateConn_->exec("state");
       if (row.size() != 1) throw StoreUnavailable("postgresql: no state of the table");
       const std::pair<std::int64_t, std::int64_t> now{row.number(0, 0), row.number(0, 1)};
@@ -433,6 +447,7 @@ class PgStore final : public ResultStore {
   std::mutex pollMutex_;
   std::condition_variable pollWake_;
   bool pollStop_ = false;
+  std::atomic<bool> closing_{false};
   std::thread poller_;
 };
 
