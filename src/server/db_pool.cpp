@@ -51,9 +51,22 @@ void DbPool::work(std::size_t slot) {
   const bool batches = store_.concurrency() == 1;
   for (;;) {
     std::vector<Job> batch;
+    std::vector<std::function<void(const std::string&)>> late;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      // Work whose answer is already due is answered, not started: after a hang the queue
+      // drains at once instead of trying the database once more for each.
+      const auto now = Clock::now();
+      while (!queue_.empty() && queue_.front().deadline <= now) {
+        late.push_back(std::move(queue_.front().fail));
+        queue_.pop_front();
+      }
+      if (!late.empty()) {
+        lock.unlock();
+        for (auto& f : late) f("the database did not answer in time");
+        continue;
+      }
       if (queue_.empty()) return;  // stopping, and everything queued is done
       batch.push_back(std::move(queue_.front()));
       queue_.pop_front();

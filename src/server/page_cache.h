@@ -1,5 +1,5 @@
-// Table pages as rendered, kept while the table stays at the version they were read at. Only
-// for a store that sees every change (ResultStore::version); a change of version drops them all.
+// Table pages as rendered, kept while the table stays at the version they were read at
+// (ResultStore::version); a change of version drops them all.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,30 @@
 // and the two functions that keep counts and sequences) is set up once per process; each
 // connection of the pool only prepares its statements. A store is one statement (one round
 // trip, its own transaction), a page is one statement.
+//
+// Rendered pages may be shown again while the table stands: the table's state is read every
+// kVersionPollMs on a connection of its own (the total of the counts and the number of removals
+// between them tell every change apart), and this process's own changes count at once. A page
+// reflects other servers' stores at most kVersionFreshMs late; when the state could not be read
+// for that long, no page is reused.
+//
+// Statements go through libpq itself rather than libpqxx: a database that stops answering (a
+// stopped or hung host that still holds the connection open) must not hold a worker past the
+// deadline, and a connection that breaks under a statement must not leak its result (libpqxx
+// 6.4 loses the error result when the connection is gone).
+#include <libpq-fe.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <charconv>
 #include <pqxx/pqxx>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "server/pool.h"
 #include "server/store.h"
@@ -10,7 +33,9 @@
 namespace server {
 namespace {
 
-constexpr int kSchemaVersion = 2;
+constexpr int kSchemaVersion = 3;
+constexpr int kVersionPollMs = 50;
+constexpr int kVersionFreshMs = 250;
 // Several server processes may start at once against one database; the first migrates.
 constexpr std::int64_t kMigrationLock = 0x50563133;
 
@@ -22,7 +47,11 @@ constexpr const char* kTables =
     " name text NOT NULL,"
     " at_ms bigint NOT NULL,"
     " seq bigint NOT NULL);"
-    "CREATE TABLE IF NOT EXISTS score_counts(score integer PRIMARY KEY, n bigint NOT NULL)";
+    "CREATE TABLE IF NOT EXISTS score_counts(score integer PRIMARY KEY, n bigint NOT NULL);"
+    // Stores only ever raise the total of the counts; with removals counted too, any change
+    // between two readings shows in one of the two.
+    "CREATE TABLE IF NOT EXISTS pv_changes(removals bigint NOT NULL);"
+    "INSERT INTO pv_changes SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM pv_changes)";
 
 // The next sequence of a score comes from its counter row, whose lock also orders concurrent
 // stores of that score; a concurrent store of the very same entry gives its number back.
@@ -60,6 +89,7 @@ BEGIN
   IF FOUND THEN
     UPDATE results SET seq = seq - 1 WHERE score = r_score AND seq > v_seq;
     DELETE FROM score_counts WHERE score = r_score AND n <= 0;
+    UPDATE pv_changes SET removals = removals + 1;
   END IF;
 END $$)";
 
@@ -130,47 +160,139 @@ std::string withTimeouts(const std::string& uri, int deadlineMs) {
          std::to_string(std::max(1000, deadlineMs));
 }
 
+using ResultPtr = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+// The rows of one statement, as text.
+class Rows {
+ public:
+  explicit Rows(ResultPtr r) : r_(std::move(r)) {}
+  int size() const { return PQntuples(r_.get()); }
+  bool null(int row, int col) const { return PQgetisnull(r_.get(), row, col) != 0; }
+  std::string text(int row, int col) const {
+    return std::string(PQgetvalue(r_.get(), row, col), static_cast<std::size_t>(PQgetlength(r_.get(), row, col)));
+  }
+  bool flag(int row, int col) const { return text(row, col) == "t"; }
+  std::int64_t number(int row, int col) const {
+    const char* v = PQgetvalue(r_.get(), row, col);
+    const char* end = v + PQgetlength(r_.get(), row, col);
+    std::int64_t n = 0;
+    const auto [p, ec] = std::from_chars(v, end, n);
+    if (ec != std::errc() || p != end || v == end) throw StoreUnavailable("postgresql: not a number in column " + std::to_string(col));
+    return n;
+  }
+  std::int32_t number32(int row, int col) const { return static_cast<std::int32_t>(number(row, col)); }
+
+ private:
+  ResultPtr r_;
+};
+
+// One connection, driven through libpq's non-blocking interface: every statement waits for its
+// answer no longer than the deadline, so a stopped or hung database costs a worker the
+// deadline and no more. Any failure throws, and the pool then drops the connection (which also
+// ends any transaction left open on it).
 class PgConn {
  public:
-  PgConn(const std::string& uri, int deadlineMs) : c_(uri) {
-    pqxx::nontransaction(c_).exec("SET statement_timeout = " + std::to_string(deadlineMs) +
-                                  "; SET lock_timeout = " + std::to_string(deadlineMs));
-    c_.prepare("add", "SELECT r_id, r_score, r_name, r_at, r_added, r_place FROM pv_add($1, $2, $3, $4)");
-    c_.prepare("page", "SELECT r_total, r_id, r_score, r_name, r_at FROM pv_page($1, $2)");
-    c_.prepare("by_name",
-               "SELECT r.id, r.score, r.name, r.at_ms, r.seq + (SELECT COALESCE(SUM(n), 0) FROM score_counts c"
-               " WHERE c.score > r.score) FROM results r WHERE r.name = $1 ORDER BY r.score DESC, r.seq LIMIT $2");
-    c_.prepare("find", "SELECT id FROM results WHERE entry = $1");
-    c_.prepare("remove", "SELECT r_id, r_score, r_name, r_at FROM pv_remove($1)");
-    c_.prepare("ping", "UPDATE pv_schema SET version = version");
+  // abandon: checked while waiting; set, the wait gives up (the poller of a store being closed).
+  PgConn(const std::string& uri, int deadlineMs, const std::atomic<bool>* abandon = nullptr)
+      : conn_(PQconnectStart(uri.c_str()), &PQfinish), c_(conn_.get()), deadline_(deadlineMs + kGraceMs),
+        abandon_(abandon) {
+    if (!c_) throw StoreUnavailable("postgresql: out of memory");
+    // Connecting keeps to the deadline too: a stopped server accepts the connection and then
+    // says nothing.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_);
+    PostgresPollingStatusType state = PQstatus(c_) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    while (state != PGRES_POLLING_OK) {
+      if (state == PGRES_POLLING_FAILED) fail("connection");
+      wait(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, until, "connection");
+      state = PQconnectPoll(c_);
+    }
+    if (PQsetnonblocking(c_, 1) != 0) fail("connection");
+    exec("SET statement_timeout = " + std::to_string(deadlineMs) + "; SET lock_timeout = " + std::to_string(deadlineMs));
+    prepare("add", "SELECT r_id, r_score, r_name, r_at, r_added, r_place FROM pv_add($1, $2, $3, $4)");
+    prepare("page", "SELECT r_total, r_id, r_score, r_name, r_at FROM pv_page($1, $2)");
+    prepare("by_name",
+            "SELECT r.id, r.score, r.name, r.at_ms, r.seq + (SELECT COALESCE(SUM(n), 0) FROM score_counts c"
+            " WHERE c.score > r.score) FROM results r WHERE r.name = $1 ORDER BY r.score DESC, r.seq LIMIT $2");
+    prepare("find", "SELECT id FROM results WHERE entry = $1");
+    prepare("remove", "SELECT r_id, r_score, r_name, r_at FROM pv_remove($1)");
+    prepare("ping", "UPDATE pv_schema SET version = version");
+    prepare("state", "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts), (SELECT removals FROM pv_changes)");
   }
-  pqxx::connection& get() { return c_; }
+
+  Rows exec(const char* statement, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    for (const auto& v : params) values.push_back(v.c_str());
+    return run(statement, PQsendQueryPrepared(c_, statement, static_cast<int>(values.size()), values.data(), nullptr,
+                                              nullptr, 0));
+  }
+  Rows exec(const std::string& sql) { return run(sql.c_str(), PQsendQuery(c_, sql.c_str())); }
   void idle() {}
 
  private:
-  pqxx::connection c_;
+  // A statement's own timeout normally ends it first, with a clean error.
+  static constexpr int kGraceMs = 250;
+
+  [[noreturn]] void fail(const std::string& what) {
+    std::string why = PQerrorMessage(c_);
+    while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+    throw StoreUnavailable("postgresql: " + what + ": " + why);
+  }
+
+  void prepare(const char* name, const char* sql) { run(name, PQsendPrepare(c_, name, sql, 0, nullptr)); }
+
+  // Waits for the socket until the statement's deadline; throws when it passes.
+  void wait(short events, std::chrono::steady_clock::time_point until, const char* what) {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) throw StoreUnavailable(std::string("postgresql: ") + what + ": the database did not answer in time");
+      if (abandon_ && abandon_->load()) throw StoreUnavailable(std::string("postgresql: ") + what + ": closing");
+      pollfd p{PQsocket(c_), events, 0};
+      const int n = ::poll(&p, 1, static_cast<int>(std::min<std::int64_t>(left.count(), abandon_ ? 50 : left.count())));
+      if (n > 0) return;
+      if (n < 0 && errno != EINTR) fail(what);
+    }
+  }
+
+  Rows run(const std::string& what, int sent) {
+    if (!sent) fail(what);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_);
+    for (;;) {  // the statement may not fit in the socket's buffer at once
+      const int f = PQflush(c_);
+      if (f == 0) break;
+      if (f < 0) fail(what);
+      wait(POLLOUT | POLLIN, until, what.c_str());
+      if (!PQconsumeInput(c_)) fail(what);
+    }
+    ResultPtr last(nullptr, &PQclear);
+    std::string error;
+    for (;;) {
+      while (PQisBusy(c_)) {
+        wait(POLLIN, until, what.c_str());
+        if (!PQconsumeInput(c_)) fail(what);
+      }
+      ResultPtr r(PQgetResult(c_), &PQclear);
+      if (!r) break;
+      const auto status = PQresultStatus(r.get());
+      if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty()) {
+        error = PQresultErrorMessage(r.get());
+        while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+        if (error.empty()) error = PQresStatus(status);
+      }
+      last = std::move(r);
+    }
+    if (!error.empty()) throw StoreUnavailable("postgresql: " + what + ": " + error);
+    if (!last) fail(what);
+    return Rows(std::move(last));
+  }
+
+  std::unique_ptr<PGconn, decltype(&PQfinish)> conn_;  // also closed when the set-up fails
+  PGconn* c_;
+  int deadline_;
+  const std::atomic<bool>* abandon_;
 };
 
-StoredResult rowOf(const pqxx::row& row) {
-  return StoredResult{row[0].as<std::int64_t>(), row[1].as<std::int32_t>(), row[2].as<std::string>(),
-                      row[3].as<std::int64_t>()};
-}
-
-AddOutcome outcomeOf(const pqxx::row& row) {
-  return AddOutcome{rowOf(row), row[4].as<bool>(), row[5].as<std::int64_t>()};
-}
-
-// Every failure of the database (gone, full, refusing, too slow, a commit in doubt) is a 503 for
-// the caller; the failed connection is dropped by the pool.
-template <class Fn>
-auto guarded(Fn&& fn) {
-  try {
-    return fn();
-  } catch (const pqxx::failure& e) {
-    throw StoreUnavailable(std::string("postgresql: ") + e.what());
-  } catch (const pqxx::conversion_error& e) {
-    throw StoreUnavailable(std::string("postgresql: ") + e.what());
-  }
+StoredResult rowOf(const Rows& r, int i, int first = 0) {
+  return StoredResult{r.number(i, first), r.number32(i, first + 1), r.text(i, first + 2), r.number(i, first + 3)};
 }
 
 class PgStore final : public ResultStore {
@@ -178,58 +300,64 @@ class PgStore final : public ResultStore {
   PgStore(const std::string& uri, const StoreOptions& o)
       : uri_(withTimeouts(uri, o.deadlineMs)),
         connections_(std::max(1, o.connections)),
-        pool_([this, ms = o.deadlineMs] { return guarded([&] { return std::make_unique<PgConn>(uri_, ms); }); }) {
-    guarded([&] {
+        deadlineMs_(o.deadlineMs),
+        pool_([this] { return std::make_unique<PgConn>(uri_, deadlineMs_); }) {
+    try {
       pqxx::connection c(uri_);
       migrate(c);
-      return 0;
-    });
+    } catch (const pqxx::failure& e) {
+      throw StoreUnavailable(std::string("postgresql: ") + e.what());
+    }
     ping();
+    readState();
+    poller_ = std::thread([this] { pollState(); });
+  }
+
+  ~PgStore() override {
+    closing_ = true;
+    {
+      std::lock_guard lock(pollMutex_);
+      pollStop_ = true;
+    }
+    pollWake_.notify_all();
+    poller_.join();
   }
 
   std::vector<AddOutcome> addMany(const std::vector<NewResult>& rs) override {
-    return guarded([&] {
-      return pool_.with([&](PgConn& c) {
-        std::vector<AddOutcome> outs;
-        if (rs.size() == 1) {  // the usual case: one statement, committed on its own
-          pqxx::nontransaction w(c.get());
-          const NewResult& r = rs[0];
-          outs.push_back(outcomeOf(w.exec_prepared1("add", r.entryUtf8, r.score, r.nameUtf8, r.atMs)));
-          return outs;
-        }
-        pqxx::work w(c.get());
-        for (const auto& r : rs) outs.push_back(outcomeOf(w.exec_prepared1("add", r.entryUtf8, r.score, r.nameUtf8, r.atMs)));
-        w.commit();
-        return outs;
-      });
+    auto outs = pool_.with([&](PgConn& c) {
+      std::vector<AddOutcome> found;
+      const bool several = rs.size() > 1;  // usually one statement, committed on its own
+      if (several) c.exec(std::string("BEGIN"));
+      for (const auto& r : rs) {
+        const Rows row = c.exec("add", {r.entryUtf8, std::to_string(r.score), r.nameUtf8, std::to_string(r.atMs)});
+        if (row.size() != 1) throw StoreUnavailable("postgresql: no outcome of a store");
+        found.push_back(AddOutcome{rowOf(row, 0), row.flag(0, 4), row.number(0, 5)});
+      }
+      if (several) c.exec(std::string("COMMIT"));
+      return found;
     });
+    if (std::any_of(outs.begin(), outs.end(), [](const AddOutcome& o) { return o.added; })) changed();
+    return outs;
   }
 
   TableSlice page(std::int64_t offset, int limit) override {
-    return guarded([&] {
-      return pool_.with([&](PgConn& c) {
-        pqxx::nontransaction w(c.get());
-        TableSlice t;
-        for (const auto& row : w.exec_prepared("page", offset, std::max(0, limit))) {
-          t.total = row[0].as<std::int64_t>();
-          if (!row[1].is_null() && limit > 0)
-            t.rows.push_back(StoredResult{row[1].as<std::int64_t>(), row[2].as<std::int32_t>(), row[3].as<std::string>(),
-                                          row[4].as<std::int64_t>()});
-        }
-        return t;
-      });
+    return pool_.with([&](PgConn& c) {
+      const Rows rows = c.exec("page", {std::to_string(offset), std::to_string(std::max(0, limit))});
+      TableSlice t;
+      for (int i = 0; i < rows.size(); ++i) {
+        t.total = rows.number(i, 0);
+        if (!rows.null(i, 1) && limit > 0) t.rows.push_back(rowOf(rows, i, 1));
+      }
+      return t;
     });
   }
 
   std::vector<PlacedResult> byName(const std::string& nameUtf8, int limit) override {
-    return guarded([&] {
-      return pool_.with([&](PgConn& c) {
-        pqxx::nontransaction w(c.get());
-        std::vector<PlacedResult> out;
-        for (const auto& row : w.exec_prepared("by_name", nameUtf8, limit))
-          out.push_back(PlacedResult{rowOf(row), row[4].as<std::int64_t>()});
-        return out;
-      });
+    return pool_.with([&](PgConn& c) {
+      const Rows rows = c.exec("by_name", {nameUtf8, std::to_string(limit)});
+      std::vector<PlacedResult> out;
+      for (int i = 0; i < rows.size(); ++i) out.push_back(PlacedResult{rowOf(rows, i), rows.number(i, 4)});
+      return out;
     });
   }
 
@@ -241,43 +369,86 @@ class PgStore final : public ResultStore {
   }
 
   std::optional<StoredResult> removeEntry(const std::string& entryUtf8) override {
-    const auto id = guarded([&] {
-      return pool_.with([&](PgConn& c) {
-        pqxx::nontransaction w(c.get());
-        auto r = w.exec_prepared("find", entryUtf8);
-        return r.empty() ? std::optional<std::int64_t>() : r[0][0].as<std::int64_t>();
-      });
+    const auto id = pool_.with([&](PgConn& c) {
+      const Rows rows = c.exec("find", {entryUtf8});
+      return rows.size() == 0 ? std::optional<std::int64_t>() : rows.number(0, 0);
     });
     if (!id) return std::nullopt;
     return removeId(*id);
   }
 
   void ping() override {
-    guarded([&] {
-      return pool_.with([&](PgConn& c) {
-        pqxx::nontransaction w(c.get());
-        w.exec_prepared("ping");  // a write: a read-only or full database is not healthy
-        return 0;
-      });
+    pool_.with([&](PgConn& c) {
+      c.exec("ping");  // a write: a read-only or full database is not healthy
+      return 0;
     });
   }
 
   int concurrency() const override { return connections_; }
 
+  std::optional<std::uint64_t> version() const override {
+    if (steadyMs() > freshUntilMs_.load()) return std::nullopt;
+    return epoch_.load();
+  }
+
  private:
+  static std::int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+
+  void changed() { ++epoch_; }
+
+  // One reading of the table's state; false when the database did not give it.
+  bool readState() {
+    const std::int64_t started = steadyMs();
+    try {
+      if (!stateConn_) stateConn_ = std::make_unique<PgConn>(uri_, deadlineMs_, &closing_);
+      const Rows row = stateConn_->exec("state");
+      if (row.size() != 1) throw StoreUnavailable("postgresql: no state of the table");
+      const std::pair<std::int64_t, std::int64_t> now{row.number(0, 0), row.number(0, 1)};
+      if (lastState_ && *lastState_ != now) changed();
+      lastState_ = now;
+      // Whatever was committed before this reading started is in it.
+      freshUntilMs_ = started + kVersionFreshMs;
+      return true;
+    } catch (const StoreUnavailable&) {
+      stateConn_.reset();  // pages wait for the database like everything else; tried again soon
+      return false;
+    }
+  }
+
+  void pollState() {
+    std::unique_lock lock(pollMutex_);
+    while (!pollWake_.wait_for(lock, std::chrono::milliseconds(kVersionPollMs), [this] { return pollStop_; })) {
+      lock.unlock();
+      readState();
+      lock.lock();
+    }
+  }
+
   std::optional<StoredResult> removeId(std::int64_t id) {
-    return guarded([&] {
-      return pool_.with([&](PgConn& c) {
-        pqxx::nontransaction w(c.get());
-        const auto row = w.exec_prepared1("remove", id);
-        return row[0].is_null() ? std::optional<StoredResult>() : rowOf(row);
-      });
+    return pool_.with([&](PgConn& c) {
+      const Rows row = c.exec("remove", {std::to_string(id)});
+      if (row.size() != 1 || row.null(0, 0)) return std::optional<StoredResult>();
+      changed();
+      return std::optional<StoredResult>(rowOf(row, 0));
     });
   }
 
   std::string uri_;
   int connections_;
+  int deadlineMs_;
   ConnectionPool<PgConn> pool_;
+  std::atomic<std::uint64_t> epoch_{0};
+  std::atomic<std::int64_t> freshUntilMs_{0};
+  std::unique_ptr<PgConn> stateConn_;  // the poller's own
+  std::optional<std::pair<std::int64_t, std::int64_t>> lastState_;
+  std::mutex pollMutex_;
+  std::condition_variable pollWake_;
+  bool pollStop_ = false;
+  std::atomic<bool> closing_{false};
+  std::thread poller_;
 };
 
 }  // namespace

@@ -83,9 +83,10 @@ class ResultStore {
   virtual void ping() = 0;
   // How many callers may usefully work at once; a store of 1 gains from batched addMany calls.
   virtual int concurrency() const = 0;
-  // A number that changes whenever the table changes, from a store that sees every change (the
-  // one owner of its database); nullopt where other processes write too. Pages read at one
-  // version may be shown again while it stands.
+  // A number that changes whenever the table changes: at once for this process's own changes,
+  // and for other processes' changes to a shared database within the short time the store
+  // documents. nullopt while the store cannot tell (it has not heard from its database lately).
+  // Pages read at one version may be shown again while it stands.
   virtual std::optional<std::uint64_t> version() const { return std::nullopt; }
 };
 

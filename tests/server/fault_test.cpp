@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <pqxx/pqxx>
 #include <sstream>
 #include <thread>
@@ -294,6 +295,43 @@ TEST_F(FaultTest, AStoppedPostgresCostsA503AtTheDeadline) {
     if (health != 200) std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(health, 200);
+}
+
+// The workers come back at the deadline rather than when the database answers, so a server
+// told to stop while its PostgreSQL is stopped does stop.
+TEST_F(FaultTest, AServerStopsWhileItsPostgresIsStopped) {
+  if (!UsingPostgres()) GTEST_SKIP() << "PostgreSQL";
+  startWithDeadline();
+  ASSERT_EQ(get(StoreTarget("0144Ona")).status, 200);
+  const auto pids = clusterProcesses();
+  ASSERT_FALSE(pids.empty()) << "PV_TEST_PG_PID names the cluster's postmaster";
+  for (pid_t p : pids) ::kill(p, SIGSTOP);
+  struct Resume {
+    std::vector<pid_t> pids;
+    ~Resume() {
+      for (pid_t p : pids) ::kill(p, SIGCONT);
+    }
+  } resume{pids};
+  std::vector<std::thread> waiting;
+  std::atomic<int> unavailable{0};
+  for (int i = 0; i < 24; ++i)  // more than there are workers, each one held by the database
+    waiting.emplace_back([&, i] {
+      if (get(i % 2 ? "/top.php?p=1" : StoreTarget("0155n" + std::to_string(i))).status == 503) ++unavailable;
+    });
+  for (auto& t : waiting) t.join();
+  EXPECT_EQ(unavailable, 24);
+  auto stopping = std::async(std::launch::async, [this] {
+    srv->stop();
+    runner.join();
+    store = nullptr;
+    srv.reset();
+  });
+  // Not a measure of speed: before, this waited for as long as the database was stopped.
+  const bool stopped = stopping.wait_for(30s) == std::future_status::ready;
+  for (pid_t p : pids) ::kill(p, SIGCONT);
+  resume.pids.clear();
+  stopping.wait();
+  EXPECT_TRUE(stopped) << "the server waited for the stopped database";
 }
 
 TEST_F(FaultTest, AColdPoolServesItsFirstBurstWithoutSettingUpTheSchemaAgain) {

@@ -194,7 +194,6 @@ TEST_F(HttpTest, ADatabaseThatIsGoneGives503AndTheServerRecovers) {
 }
 
 TEST_F(HttpTest, ATablePageIsShownAgainOnlyWhileTheTableIsUnchanged) {
-  if (servertest::UsingPostgres()) GTEST_SKIP() << "PostgreSQL is shared: its pages are read every time";
   start();
   store->forwardVersion = true;
   get(StoreTarget("0144Ona"));
@@ -213,6 +212,34 @@ TEST_F(HttpTest, ATablePageIsShownAgainOnlyWhileTheTableIsUnchanged) {
   // Removing a result is a change too.
   store->inner->removeAt(1);
   EXPECT_FALSE(has(get("/top.php").body, ">Jonas<"));
+}
+
+// Another server on the same PostgreSQL: its stores and removals reach this server's reused
+// pages within the short time the table's state is trusted (a quarter of a second).
+TEST_F(HttpTest, PagesShownAgainFollowAnotherServersChanges) {
+  if (!servertest::UsingPostgres()) GTEST_SKIP() << "one SQLite file has one server";
+  start();
+  store->forwardVersion = true;
+  auto other = open();
+  const auto pageShows = [&](const std::string& name, bool shown) {
+    for (int i = 0; i < 200; ++i) {
+      const Answer a = get("/top.php");
+      if (a.status == 200 && has(a.body, ">" + name + "<") == shown) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    return false;
+  };
+  get(StoreTarget("0144Ona"));
+  EXPECT_TRUE(pageShows("Ona", true));  // now a page this server reuses
+  other->add(NewResult{"0155Jonas", 54321, "Jonas", 5});
+  EXPECT_TRUE(pageShows("Jonas", true));
+  // A removal and a store together leave the total as it was: still a change.
+  other->removeEntry("0155Jonas");
+  other->add(NewResult{"0166Rasa", 65432, "Rasa", 6});
+  EXPECT_TRUE(pageShows("Rasa", true));
+  EXPECT_TRUE(pageShows("Jonas", false));
+  // Once the other server's change is seen, it stays seen.
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(has(get("/top.php").body, ">Rasa<"));
 }
 
 TEST_F(HttpTest, TheAccessLogHasOneJsonLinePerRequestAndNoToken) {
