@@ -2,14 +2,18 @@
 // the front's limits, and what it reads handed to the server's routing, over a SQLite store of
 // its own, as a connection would hand it (no socket). Whatever the bytes, the reading ends in a
 // request or in one of the answers to an unreadable one, a read request stays within the limits,
-// every request gets one answer of the server's own, and a stored result shows its own row.
+// every request gets one answer of the server's own, and a stored result shows its own row and is
+// found by its name at its place.
 //
 // Input: one byte picks the peer (the trusted proxy among them), the rest is what it sent.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
+#include "core/token.h"
+#include "server/page.h"
 #include "server/request_parser.h"
+#include "server/result_request.h"
 #include "server/results_server.h"
 #include "support.h"
 
@@ -56,7 +60,41 @@ server::ResultsServer& resultsServer() {
   return s;
 }
 
+std::string_view lastEntry(std::string_view list) {
+  const auto comma = list.rfind(',');
+  return comma == std::string_view::npos ? list : list.substr(comma + 1);
+}
+
 bool hasBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+server::HttpResponse answer(const server::HttpRequest& req) {
+  auto reply = std::make_shared<Capture>();
+  resultsServer().handle(req, reply);
+  return reply->wait();
+}
+
+std::size_t countOf(const std::string& s, std::string_view part) {
+  std::size_t n = 0;
+  for (auto at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
+  return n;
+}
+
+void findByName(const server::HttpRequest& stored, std::int64_t place) {
+  const std::string_view target = stored.target;
+  const auto query = server::ReadTableRequest(target.substr(target.find('?') + 1));
+  const auto decoded = server::DecodeResultToken(*std::get<server::TableRequest>(query).pl);
+  const std::string& name = std::get<server::DecodedResult>(decoded).nameUtf8;
+  if (name.empty()) return;  // the search form asks for a name
+  server::HttpRequest search = stored;
+  search.target = "/top.php?vardas=" + core::PercentEncode(name);
+  const server::HttpResponse r = answer(search);
+  FUZZ_REQUIRE(r.status == 200 || r.status == 503);
+  if (r.status != 200) return;
+  const std::string row = ">" + server::GroupedNumber(place) + ".</a></td><td>" + server::HtmlEscape(name) + "</td>";
+  // At most a page of one name is shown, best first; a result below it may be left out.
+  if (countOf(r.body, "<tr>") < static_cast<std::size_t>(server::kRowsPerPage))
+    FUZZ_REQUIRE(r.body.find(row) != std::string::npos);
+}
 
 }  // namespace
 
@@ -80,7 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!parser.is_header_done()) return 0;  // the client has not finished: it waits, then times out
 
   FUZZ_REQUIRE(parser.method.size() + parser.target.size() + 11 <= limits.maxLineBytes);
-  FUZZ_REQUIRE(parser.forwardedFor.size() < 2 * limits.maxLineBytes);
+  FUZZ_REQUIRE(parser.forwardedFor.size() <= limits.maxLineBytes);
+  // The address the server believes is the last one of the last X-Forwarded-For, the one the
+  // proxy appended, however much a client sent before it.
+  boost::beast::http::request_parser<boost::beast::http::empty_body> reference;
+  reference.header_limit(static_cast<std::uint32_t>(limits.maxHeaderBytes));
+  boost::beast::error_code referenceError;
+  reference.put(boost::asio::const_buffer(input.data(), input.size()), referenceError);
+  if (!referenceError && reference.is_header_done()) {
+    std::string_view last;
+    const auto [from, to] = reference.get().equal_range("X-Forwarded-For");
+    for (auto f = from; f != to; ++f) last = {f->value().data(), f->value().size()};
+    FUZZ_REQUIRE(lastEntry(parser.forwardedFor) == lastEntry(last));
+  }
   server::HttpRequest req;
   req.method = parser.method;
   req.target = parser.target;
@@ -88,9 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   req.forwardedFor = parser.forwardedFor;
   req.hasBody = !parser.is_done();
 
-  auto reply = std::make_shared<Capture>();
-  resultsServer().handle(req, reply);
-  const server::HttpResponse r = reply->wait();
+  const server::HttpResponse r = answer(req);
   FUZZ_REQUIRE(r.status == 200 || r.status == 400 || r.status == 404 || r.status == 405 || r.status == 414 ||
                r.status == 503);
   FUZZ_REQUIRE(!r.body.empty());
@@ -103,8 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_REQUIRE(policy);
   if (r.contentType.rfind("text/html", 0) == 0) FUZZ_REQUIRE(r.body.rfind("<!DOCTYPE html>", 0) == 0);
   FUZZ_REQUIRE(r.headOnly == (req.method == "HEAD"));
-  // A result that was taken shows the table with its own row in focus.
-  if (r.status == 200 && req.method == "GET" && r.logFields.find("\"place\"") != std::string::npos)
+  // A result that was taken shows the table with its own row in focus, and a search for its
+  // name finds it at the same place.
+  const auto placeAt = r.logFields.find(",\"place\":");
+  if (r.status == 200 && req.method == "GET" && placeAt != std::string::npos) {
     FUZZ_REQUIRE(r.body.find("id=\"jusu\"") != std::string::npos);
+    findByName(req, std::stoll(r.logFields.substr(placeAt + 9)));
+  }
   return 0;
 }

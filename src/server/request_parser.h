@@ -40,9 +40,14 @@ class RequestParser final : public http::basic_parser<true> {
       ec = http::error::header_limit;
       return;
     }
-    if (beast::iequals(name, "X-Forwarded-For") && forwardedFor.size() < limits_.maxLineBytes) {
+    if (beast::iequals(name, "X-Forwarded-For")) {
       if (!forwardedFor.empty()) forwardedFor += ',';
       forwardedFor.append(value.data(), value.size());
+      // The proxy appends the address it saw, so the last entry is the one believed: a bound
+      // drops the oldest bytes, never the proxy's own. (Dropping the later headers once the
+      // client's padding filled the bound left the client's claim last.)
+      if (forwardedFor.size() > limits_.maxLineBytes)
+        forwardedFor.erase(0, forwardedFor.size() - limits_.maxLineBytes);
     }
   }
   void on_header_impl(beast::error_code&) override {}
