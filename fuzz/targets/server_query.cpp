@@ -1,6 +1,7 @@
 // What a browser asks the results server for: the query of /top.php read as a table request, the
 // result token in it decoded, and the pages drawn from what a query can hold. Also every result
-// the game can send: its address, read back by the server, gives the game's entry line again.
+// the game can send: its address, read back by the server, gives the game's entry line again;
+// and the table page with names of any bytes and its own row in focus.
 //
 // Input: the raw query (the first half) and the bytes of a result (the second half).
 #include <algorithm>
@@ -71,6 +72,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   checkDecoded(result);
+
+  // The table with names of any bytes: the same markup as with plain names, and the row of the
+  // result just sent, when it is on the page, is the one in focus.
+  server::TablePage table, plainTable;
+  std::string_view names = result;
+  for (std::int64_t id = 1; !names.empty() && id <= server::kRowsPerPage; ++id) {
+    const auto cut = names.find('\0');
+    const server::StoredResult r{id, 1000, std::string(names.substr(0, cut)), 0};
+    names = cut == std::string_view::npos ? std::string_view{} : names.substr(cut + 1);
+    table.rows.push_back(r);
+    plainTable.rows.push_back(server::StoredResult{id, 1000, std::string(1, 'a'), 0});
+  }
+  const std::int64_t highlight = 1 + static_cast<std::int64_t>(size % 64);
+  table.highlightId = plainTable.highlightId = highlight;
+  table.place = plainTable.place = highlight;
+  table.total = plainTable.total = static_cast<std::int64_t>(table.rows.size());
+  const std::string page = server::RenderTable(table);
+  requireSameMarkup(page, server::RenderTable(plainTable));
+  const bool shown = highlight <= static_cast<std::int64_t>(table.rows.size());
+  FUZZ_REQUIRE((page.find("id=\"jusu\"") != std::string::npos) == shown);
+  FUZZ_REQUIRE(page.find("id=\"jusu\"") == page.rfind("id=\"jusu\""));
 
   // A result the game can send: four digits of a reachable score above the compared bound and a
   // name of printable code page 1257 characters, as the name field takes them.
