@@ -81,7 +81,9 @@ std::size_t countOf(const std::string& s, std::string_view part) {
 
 void findByName(const server::HttpRequest& stored, std::int64_t place) {
   const std::string_view target = stored.target;
-  const auto query = server::ReadTableRequest(target.substr(target.find('?') + 1));
+  std::string_view raw = target.substr(target.find('?') + 1);
+  raw = raw.substr(0, raw.find('#'));  // a fragment is no part of the query
+  const auto query = server::ReadTableRequest(raw);
   const auto decoded = server::DecodeResultToken(*std::get<server::TableRequest>(query).pl);
   const std::string& name = std::get<server::DecodedResult>(decoded).nameUtf8;
   if (name.empty()) return;  // the search form asks for a name
