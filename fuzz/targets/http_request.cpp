@@ -2,8 +2,9 @@
 // the front's limits, and what it reads handed to the server's routing, over a SQLite store of
 // its own, as a connection would hand it (no socket). Whatever the bytes, the reading ends in a
 // request or in one of the answers to an unreadable one, a read request stays within the limits,
-// every request gets one answer of the server's own, and a stored result shows its own row and is
-// found by its name at its place.
+// the address believed behind the proxy is the proxy's last entry, every request gets one answer
+// of the server's own, only a GET stores, and a stored result shows its own row and is found by
+// its name at its place. The store keeps what earlier inputs stored, as a running server does.
 //
 // Input: one byte picks the peer (the trusted proxy among them), the rest is what it sent.
 #include <chrono>
@@ -140,7 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   req.forwardedFor = parser.forwardedFor;
   req.hasBody = !parser.is_done();
 
+  // Only a GET stores: HEAD asks what GET would answer, and other methods are refused.
+  const bool mayStore = req.method == "GET" || req.target.find("pl=") == std::string::npos;
+  const std::int64_t storedBefore = mayStore ? 0 : resultsServer().store().page(0, 0).total;
   const server::HttpResponse r = answer(req);
+  if (!mayStore) FUZZ_REQUIRE(resultsServer().store().page(0, 0).total == storedBefore);
   FUZZ_REQUIRE(r.status == 200 || r.status == 400 || r.status == 404 || r.status == 405 || r.status == 414 ||
                r.status == 503);
   FUZZ_REQUIRE(!r.body.empty());
