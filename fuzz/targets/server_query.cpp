@@ -5,6 +5,7 @@
 //
 // Input: the raw query (the first half) and the bytes of a result (the second half).
 #include <algorithm>
+#include <regex>
 
 #include "core/best_results.h"
 #include "core/packed_score.h"
@@ -40,6 +41,14 @@ void checkDecoded(std::string_view token) {
   FUZZ_REQUIRE(unpacked && unpacked->total == d.score);
   FUZZ_REQUIRE(d.entryLine.size() - 4 <= server::kMaxNameBytes);
   FUZZ_REQUIRE(core::DecodeInternetToken(core::InternetToken(d.entryLine)) == d.entryLine);
+  // The search form finds the stored name: its field written as a browser writes it, spaces as
+  // '+' or "%20".
+  std::string field = core::PercentEncode(d.nameUtf8);
+  for (const std::string& form : {field, std::regex_replace(field, std::regex("%20"), "+")}) {
+    const auto search = server::ReadTableRequest("vardas=" + form);
+    FUZZ_REQUIRE(std::holds_alternative<server::TableRequest>(search));
+    FUZZ_REQUIRE(std::get<server::TableRequest>(search).name == d.nameUtf8);
+  }
   const server::StoredResult r{1, d.score, d.nameUtf8, 0};
   const server::StoredResult plain{1, d.score, std::string(1, 'a'), 0};
   requireSameMarkup(server::RenderSearch("a", {{r, 1}}), server::RenderSearch("a", {{plain, 1}}));
@@ -67,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       checkDecoded(*req.pl);
     }
     if (req.name) {
-      FUZZ_REQUIRE(req.name->find('+') == std::string::npos);
       requireSameMarkup(server::RenderSearch(*req.name, {}), server::RenderSearch("a", {}));
     }
   }
