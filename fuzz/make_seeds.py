@@ -216,6 +216,66 @@ def texts(game):
     put("csv_import", "open_quote.csv", b"lygis,klausimas\r\n1,\"neuzdaryta\r\n")
 
 
+# ---- rewrites and the results server ---------------------------------------------------------
+
+# Result tokens our own game writes (InternetToken of BuildEntryLine, percent-encoded), with the
+# entry's packed score: 0166 "Jonas", 0344 a Lithuanian name, 9877 "a b", 0155 an empty name,
+# 0211 the least of the second cycle, and 0133 and 0122, scores too low to be compared.
+TOKENS = [("0166", "%2FQbbInm%60r%7C152"), ("0344", "%2FKxx%BF%FD%F4nk%60r%7C67%2F"),
+          ("9877", "RfWW%60za%7C86"), ("0155", "%2FQTT%7C%2C5"), ("0211", "%2FmQQNm%60%7C018"),
+          ("0133", "%2FQKKNm%60%7C021"), ("0122", "%2FQmmL%60%FD%60r%7C277")]
+
+
+def rewrites(game):
+    # line_rewrite: line byte, count byte, the new line, NUL, the old file.
+    marks = b"[!] Nekeisti sio failo!\r\n" + b"a\r\nb\r\n" * 3
+    put("line_rewrite", "marks_tail", b"\x03\x07b\0" + marks + b"kept\nlast")
+    put("line_rewrite", "marks_short", b"\x09\x12a\0" + marks)
+    put("line_rewrite", "mixed_breaks", b"\x01\x02X\0a\rb\n\nc\r\n\rd")
+    pl = os.path.join(game, "user", "pl.us")
+    if os.path.exists(pl):
+        put("line_rewrite", "pl_us", b"\x04\x0f0166Jonas\0" + read(pl) + b"past the table\r\n")
+
+
+def server_inputs():
+    # server_query: the query in the first half, a result's bytes in the second.
+    def query(name, q, result=b"0166Jonas"):
+        q = q.encode("latin-1")
+        put("server_query", name, q + b"\0" * max(0, len(result) - len(q)) + result)
+    for score, token in TOKENS:
+        query("store_" + score, "pl=%s&n=3" % token, score.encode() + b"Vardas")
+    query("page", "p=2")
+    query("search", "vardas=Jonas+J%C5%AB")
+    query("raw_token", "pl=RfWW`za|86&n=3")
+    query("repeated", "p=1&p=2")
+    query("mixed", "pl=RfWW%60za%7C86&n=3&p=2")
+    # client_address: the trusted range, the peer and X-Forwarded-For, NUL between.
+    for name, parts in (("v4", ("127.0.0.0/8", "127.0.0.1", "198.51.100.7, 203.0.113.9")),
+                        ("v6", ("2001:db8::/32", "2001:db8::5", "2001:db8:1::7")),
+                        ("mapped", ("10.0.0.1", "::ffff:10.0.0.1", " 198.51.100.7 ")),
+                        ("untrusted", ("127.0.0.1/32", "203.0.113.9", "127.0.0.1")),
+                        ("bad", ("1.2.3.4/33", "x", "1.2.3.4,,"))):
+        put("client_address", name, "\0".join(parts).encode("ascii"))
+
+    # http_request: a byte for the peer (0 is the trusted proxy), then the request.
+    def request(name, peer, text):
+        put("http_request", name, bytes([peer]) + text.encode("latin-1"))
+    host = "Host: protovartija.lt\r\n"
+    for score, token in TOKENS:
+        request("store_" + score, 1, "GET /top.php?pl=%s&n=3 HTTP/1.1\r\n%s\r\n" % (token, host))
+    request("proxied", 0, "GET /top.php?pl=%s&n=3 HTTP/1.1\r\n%sX-Forwarded-For: 198.51.100.7\r\n"
+            "X-Forwarded-For: 203.0.113.9\r\n\r\n" % (TOKENS[0][1], host))
+    request("head", 2, "HEAD /top.php?p=1 HTTP/1.1\r\n%s\r\n" % host)
+    request("search", 3, "GET /top.php?vardas=Jonas HTTP/1.1\r\n%s\r\n" % host)
+    request("health", 1, "GET /health HTTP/1.0\r\n\r\n")
+    request("post_body", 1, "POST /top.php HTTP/1.1\r\n%sContent-Length: 4\r\n\r\nabcd" % host)
+    request("chunked", 1, "GET / HTTP/1.1\r\n%sTransfer-Encoding: chunked\r\n\r\n1\r\na\r\n0\r\n\r\n" % host)
+    request("pipelined", 1, "GET /top.php HTTP/1.1\r\n%s\r\nGET /health HTTP/1.1\r\n\r\n" % host)
+    request("long_line", 1, "GET /top.php?p=" + "1" * 9000 + " HTTP/1.1\r\n\r\n")
+    request("many_headers", 1, "GET / HTTP/1.1\r\n" + "A: b\r\n" * 70 + "\r\n")
+    request("not_http", 1, "\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03")
+
+
 def main():
     game = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "game")
     bitmaps()
@@ -228,6 +288,8 @@ def main():
         put("bitmap", "skin_" + name, read(os.path.join(fixture, name)))
     put("bitmap", "skin_13.bmp", read(os.path.join(game, "skins", "Miskas", "13.bmp")))
     texts(game)
+    rewrites(game)
+    server_inputs()
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "core/game_config.h"
 
+#include <algorithm>
+
 #include "core/cp1257.h"
 #include "core/files.h"
 #include "core/line_list.h"
@@ -41,11 +43,24 @@ void ReadGameConfig(const std::string& path, GameConfig& cfg) {
   cfg.exhaustedNoticeOff = 1;
   cfg.skinName = "ProtoVartija";
   cfg.scale = 0;
-  LineList lines;
-  // Far more lines than the settings and their writers' kept lines; no more is read.
-  lines.loadFromFile(path, kConfigLines, kConfigLineRoom);
+  // The writers keep every other line and append theirs at the end, so every line of a file they
+  // rewrite is read: up to the rewrite bound the whole file, one line at a time. Only a larger
+  // file, which no writer touches, is read to its first kConfigLines lines.
+  std::string text;
+  const auto size = fileSize(path);
+  if (size && *size > kRewriteBound) {
+    LineList first;
+    first.loadFromFile(path, kConfigLines, kConfigLineRoom);
+    text = first.text();
+  } else {
+    text = readWholeFile(path);
+  }
   int lineNo = 0;
-  for (const std::string& line : lines.lines()) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = at;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    const std::string line = text.substr(at, std::min(end - at, kConfigLineRoom));
+    at = OffsetAfterLines(std::string_view(text).substr(at), 1) + at;
     ++lineNo;
     // Four independent tests; the separator character is never examined.
     if (startsWith(line, "alphablend")) cfg.alphaBlendOn = digitAt(path, lineNo, line, 11);

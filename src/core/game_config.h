@@ -25,7 +25,8 @@ inline constexpr int kMainWindowHeight = 480;
 inline constexpr const char* kScaleKey = "mastelis";
 std::string ScaleLine(int scale);
 
-// What of game.cfg is read: a setting is one short line, and writers keep the others.
+// What of a game.cfg past the rewrite bound (which no writer touches) is read: a setting is one
+// short line. A file the writers rewrite is read whole.
 inline constexpr int kConfigLines = 1024;
 inline constexpr std::size_t kConfigLineRoom = 1024;
 

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "server/request_parser.h"
+
 namespace server {
 namespace beast = boost::beast;
 namespace http = beast::http;
@@ -17,57 +19,7 @@ using tcp = net::ip::tcp;
 
 namespace {
 
-// Room for one header at its limit and the next bytes a pipelining client has already sent.
-constexpr std::size_t kBufferExtra = 4096;
 constexpr std::size_t kFirstRead = 512;
-
-// Beast's parser with the limits of one line and of the number of lines, keeping only what the
-// server uses. The whole header is bounded by header_limit before any of it is parsed.
-class RequestParser final : public http::basic_parser<true> {
- public:
-  explicit RequestParser(const FrontLimits& l) : limits_(l) {
-    header_limit(static_cast<std::uint32_t>(l.maxHeaderBytes));
-  }
-  std::string method, target, forwardedFor;
-  bool lineTooLong = false;
-
- private:
-  void on_request_impl(http::verb, beast::string_view m, beast::string_view t, int, beast::error_code& ec) override {
-    if (m.size() + t.size() + 11 > limits_.maxLineBytes) {
-      lineTooLong = true;
-      ec = http::error::header_limit;
-      return;
-    }
-    method.assign(m.data(), m.size());
-    target.assign(t.data(), t.size());
-  }
-  void on_response_impl(int, beast::string_view, int, beast::error_code&) override {}
-  void on_field_impl(http::field, beast::string_view name, beast::string_view value, beast::error_code& ec) override {
-    if (++lines_ > limits_.maxHeaderLines || name.size() + value.size() + 4 > limits_.maxLineBytes) {
-      ec = http::error::header_limit;
-      return;
-    }
-    if (beast::iequals(name, "X-Forwarded-For") && forwardedFor.size() < limits_.maxLineBytes) {
-      if (!forwardedFor.empty()) forwardedFor += ',';
-      forwardedFor.append(value.data(), value.size());
-    }
-  }
-  void on_header_impl(beast::error_code&) override {}
-  void on_body_init_impl(const boost::optional<std::uint64_t>&, beast::error_code&) override {}
-  std::size_t on_body_impl(beast::string_view b, beast::error_code&) override { return b.size(); }
-  void on_chunk_header_impl(std::uint64_t, beast::string_view, beast::error_code&) override {}
-  std::size_t on_chunk_body_impl(std::uint64_t, beast::string_view b, beast::error_code&) override { return b.size(); }
-  void on_finish_impl(beast::error_code&) override {}
-
-  const FrontLimits& limits_;
-  std::size_t lines_ = 0;
-};
-
-// The parser's own complaints about the request's form, as opposed to a closed or slow connection.
-bool isMalformed(const beast::error_code& ec) {
-  return &ec.category() == &http::make_error_code(http::error::bad_method).category() &&
-         ec != http::error::end_of_stream && ec != http::error::partial_message;
-}
 
 const char* reasonOf(int status) {
   switch (status) {
@@ -207,12 +159,8 @@ class SessionReply final : public Reply {
 void Session::onHeader(beast::error_code ec) {
   started_ = std::chrono::steady_clock::now();
   if (ec) {
-    int status = 0;
-    if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
-      status = parser_->lineTooLong ? 414 : 431;
-    else if (isMalformed(ec))
-      status = 400;
-    if (status == 0) return;  // closed, reset or too slow: nothing to say
+    const int status = ReadFailureStatus(ec, parser_->lineTooLong);
+    if (status == 0) return;
     HttpResponse r = front_->hooks.errorPage(status);
     r.close = true;
     request_.reset();

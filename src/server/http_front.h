@@ -22,7 +22,7 @@ struct HttpRequest {
   std::string method;
   std::string target;        // as sent: path and query
   std::string peer;          // the socket's remote address
-  std::string forwardedFor;  // X-Forwarded-For, every occurrence joined by ","
+  std::string forwardedFor;  // X-Forwarded-For, every occurrence joined by ","; its last maxLineBytes
   bool hasBody = false;      // a body follows; it is never read, the connection closes
 };
 

@@ -38,6 +38,8 @@ bool printableName(unsigned char c) {
   return u != U'\uFFFD' && !(u >= 0x80 && u < 0xA0);
 }
 
+constexpr std::string_view kNameKey = "vardas";  // the search form's field
+
 }  // namespace
 
 std::variant<std::vector<std::pair<std::string, std::string>>, BadRequest> ParseQuery(std::string_view raw) {
@@ -50,7 +52,18 @@ std::variant<std::vector<std::pair<std::string, std::string>>, BadRequest> Parse
     if (part.empty()) continue;
     const auto eq = part.find('=');
     std::string key = percentDecode(part.substr(0, eq));
-    std::string value = eq == std::string_view::npos ? std::string() : percentDecode(part.substr(eq + 1));
+    std::string_view rawValue = eq == std::string_view::npos ? std::string_view{} : part.substr(eq + 1);
+    std::string value;
+    if (key == kNameKey) {
+      // The search form's field is form-encoded: a '+' is a space and "%2B" a plus, so the '+'
+      // turns into a space before the escapes are decoded (a stored name may hold a '+').
+      std::string spaced(rawValue);
+      for (char& c : spaced)
+        if (c == '+') c = ' ';
+      value = percentDecode(spaced);
+    } else {
+      value = percentDecode(rawValue);
+    }
     for (const auto& [k, v] : out)
       if (k == key) return BadRequest{"Užklausoje parametras „" + core::toUtf8(key.substr(0, 16)) + "“ kartojasi."};
     out.emplace_back(std::move(key), std::move(value));
@@ -72,13 +85,9 @@ std::variant<TableRequest, BadRequest> ReadTableRequest(std::string_view rawQuer
       // The game always sends n=3 with a result; nothing else has ever been written there.
       if (value != "3") return BadRequest{"Neteisinga užklausos parametro „n“ reikšmė."};
       haveN = true;
-    } else if (key == "vardas") {
-      std::string name = value;
-      // A form writes spaces as '+'; a name cannot hold a '+' of its own (the game refuses it).
-      for (char& c : name)
-        if (c == '+') c = ' ';
-      if (name.size() > kMaxNameBytes * 4) return BadRequest{"Per ilgas ieškomas vardas."};
-      req.name = std::move(name);
+    } else if (key == kNameKey) {
+      if (value.size() > kMaxNameBytes * 4) return BadRequest{"Per ilgas ieškomas vardas."};
+      req.name = value;
     } else if (key == "p") {
       std::int64_t page = 0;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), page);

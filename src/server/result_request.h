@@ -24,7 +24,8 @@ struct BadRequest {
 
 // The query split on '&' and '=', each part percent-decoded. The game writes the token
 // percent-encoded, older builds wrote it raw: both decode to the same bytes, because a '%' that
-// does not start a valid escape and a '+' are kept as they are.
+// does not start a valid escape and a '+' are kept as they are. The search form's name (vardas)
+// is form-encoded: there a '+' is a space.
 std::variant<std::vector<std::pair<std::string, std::string>>, BadRequest> ParseQuery(std::string_view raw);
 
 // What /top.php was asked for.

@@ -425,4 +425,6 @@ void ResultsServer::stop() {
 
 ResultStore& ResultsServer::store() { return *impl_->store; }
 
+void ResultsServer::handle(HttpRequest request, ReplyPtr reply) { impl_->handle(std::move(request), std::move(reply)); }
+
 }  // namespace server

@@ -64,6 +64,9 @@ class ResultsServer {
   void run();   // serves on the event-loop threads (this one among them) until stop()
   void stop();  // safe from another thread; queued database work finishes first
   ResultStore& store();
+  // Answers one request as the network front hands it over, without a socket (the answer may
+  // come later, from a database thread). The fuzz target drives the routing through it.
+  void handle(HttpRequest request, ReplyPtr reply);
 
  private:
   struct Impl;

@@ -215,6 +215,23 @@ TEST_F(FrontTest, ForwardedForIsBelievedOnlyFromTheTrustedProxy) {
   }
 }
 
+// A client behind the proxy pads X-Forwarded-For with headers of its own; the proxy's entry comes
+// last and is still the one believed, so the padding names nobody else.
+TEST_F(FrontTest, PaddedForwardedForStillEndsWithTheProxysEntry) {
+  startShort([](ServerOptions& o) {
+    o.storesPerMinute = 1;
+    o.trustedProxy = AddressRange::Parse("127.0.0.0/8");
+  });
+  std::string padding;
+  while (padding.size() < 8100) padding += "192.0.2.1,";
+  padding += "192.0.2.1";
+  EXPECT_EQ(request("GET", StoreTarget("0144Ona"), "X-Forwarded-For: 198.51.100.7\r\n").status, 200);
+  const std::string claimed = "X-Forwarded-For: " + padding + "\r\nX-Forwarded-For: 203.0.113.1, 203.0.113.1, 203.0.113.1, "
+                              "203.0.113.1, 203.0.113.1, 203.0.113.1, 203.0.113.1, 203.0.113.1\r\n";
+  EXPECT_EQ(request("GET", StoreTarget("0144Jonas"), claimed + "X-Forwarded-For: 198.51.100.7\r\n").status, 429);
+  EXPECT_FALSE(Has(accessLog(2), "203.0.113.1"));
+}
+
 TEST_F(FrontTest, MalformedRequestsAre400AndTheLogHoldsNoneOfTheirBytes) {
   startShort();
   const std::string token = Encoded("0177Ona");

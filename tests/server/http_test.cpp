@@ -73,6 +73,18 @@ TEST_F(HttpTest, NamesAreEscapedAndLithuanianLettersShown) {
   EXPECT_EQ(store->inner->page(0, 1).rows.at(0).nameUtf8, name);
 }
 
+// The search form writes a space as '+' and a plus as "%2B": a stored name holding either is found.
+TEST_F(HttpTest, TheSearchFindsNamesWithSpacesAndPluses) {
+  start();
+  ASSERT_EQ(get("/top.php?pl=" + Encoded("0155A+B C") + "&n=3").status, 200);
+  for (const char* field : {"A%2BB+C", "A%2BB%20C"}) {
+    const auto r = get(std::string("/top.php?vardas=") + field);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(has(r.body, "<td>A+B C</td>")) << field;
+  }
+  EXPECT_FALSE(has(get("/top.php?vardas=A+B+C").body, "<td>A+B C</td>"));
+}
+
 TEST_F(HttpTest, BadQueriesAndTokensAre400AndStoreNothing) {
   start();
   const std::string longName(26, 'a');

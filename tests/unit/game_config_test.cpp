@@ -168,6 +168,21 @@ TEST(GameConfig, WritersRefuseAValueWithALineBreak) {
 
 // A game.cfg grown past the rewrite bound is read as far as settings go and never rewritten:
 // the writer says so and the file stays whole.
+// The writers append their keys after every kept line, however many there are: the next start
+// reads them there.
+TEST(GameConfig, WrittenKeysAreReadBackPastManyKeptLines) {
+  testutil::TempDir dir;
+  const std::string p = dir.write("game.cfg", "lt=1\r\n" + std::string(5000, '\n') + "rodyti_lnt=0\r\n");
+  optionsWriter(p, true, false);
+  skinWriter(p, "Ruduo");
+  GameConfig cfg;
+  ReadGameConfig(p, cfg);
+  EXPECT_EQ(cfg.alphaBlendOn, 1);
+  EXPECT_EQ(cfg.lettersOn, 0);
+  EXPECT_EQ(cfg.exhaustedNoticeOff, 0);
+  EXPECT_EQ(cfg.skinName, "Ruduo");
+}
+
 TEST(GameConfig, AFileTooLargeToRewriteIsReadButNotRewritten) {
   testutil::TempDir dir;
   const std::string text = "alphablend=1\r\n" + std::string(kRewriteBound, '\n') + "lt=0\r\n";
