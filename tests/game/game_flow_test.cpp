@@ -305,7 +305,7 @@ TEST_F(GameTest, MenuGlowRunsTenStepsThenHolds) {
   app->advance(20);
   EXPECT_FALSE(f().controls().glowTimer.running());
   app->mouseMove(f().controls().helpLabel);
-  EXPECT_EQ(f().controls().optionsLabel.font.colour, ui::rgb(145, 148, 167));
+  EXPECT_EQ(f().controls().optionsLabel.font.colour, game::kBaseTextColour);
 }
 
 TEST_F(GameTest, NotInTableAsksForInternetFrom1321) {
