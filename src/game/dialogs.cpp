@@ -90,7 +90,7 @@ NoticeDialog::NoticeDialog(Game& game)
   };
   Label4.onClick = [this] { hide(); };
   onKeyPress = [this](char& ch) {
-    if (ch == 13) hide();
+    if (ch == ui::keys::kEnter) hide();
   };
   for (ui::Control* c : std::initializer_list<ui::Control*>{&Shape1, &Shape2, &Label2}) dragBy(*c);
 }

@@ -234,7 +234,7 @@ void MainWindow::wireHandlers() {
 
   for (ui::Control* c : std::initializer_list<ui::Control*>{
            &bannerPicture, &Logo, &questionPicture, &questionLabel, &ladderPicture, &helpsPicture, &panelText,
-           &backgroundShape, &panel, &madeByLabel, &mailLabel, &siteLabel, &internetResultsLabel})
+           &backgroundShape, &panel, &madeByLabel, &mailLabel, &siteLabel, &internetResultsLabel, &closeLabel})
     c->onMouseMove = [this](int, int) { ResetHover(); };
   for (int k = 1; k <= 7; ++k) ladderLabels[k]->onMouseMove = [this](int, int) { ResetHover(); };
 

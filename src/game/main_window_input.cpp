@@ -32,7 +32,8 @@ void MainWindow::glowTimerFired() {
   glowGreen = static_cast<std::uint8_t>(glowGreen + 6);
   glowBlue = static_cast<std::uint8_t>(glowBlue + 8);
   ++GlowSteps;
-  GlowColour = ui::rgb((145 + glowRed) & 0xFF, (148 + glowGreen) & 0xFF, (167 - glowBlue) & 0xFF);
+  GlowColour = ui::rgb((kBaseTextColour.r + glowRed) & 0xFF, (kBaseTextColour.g + glowGreen) & 0xFF,
+                          (kBaseTextColour.b - glowBlue) & 0xFF);
   if (GlowLabel) GlowLabel->font.colour = GlowColour;
 }
 

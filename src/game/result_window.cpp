@@ -43,7 +43,7 @@ ResultEntryWindow::ResultEntryWindow(Game& game)
       ch = 0;
       return;
     }
-    if (c == 13) {
+    if (c == ui::keys::kEnter) {
       ch = 0;
       zGeraiClick();
     }

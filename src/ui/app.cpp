@@ -579,8 +579,8 @@ void Access::keyDown(App& app, Form& form, int vk) {
   bool consumed = false;
   if (fc && fc->visible && fc->enabled) app.dispatch([&] { consumed = fc->keyDown(vk); });
   if (!consumed && form.onKeyDown) app.dispatch([&] { form.onKeyDown(vk); });
-  if (!consumed && form.visible() && (vk == 13 || vk == 27)) {
-    for (Control* c : vk == 27 ? form.cancelButtons : form.defaultButtons) {
+  if (!consumed && form.visible() && (vk == keys::kEnter || vk == keys::kEscape)) {
+    for (Control* c : vk == keys::kEscape ? form.cancelButtons : form.defaultButtons) {
       if (!c || !c->visible || !c->enabled) continue;
       // Pressed as a click would press it; the key is spent, also as a character.
       app.backend_->pressedByKey = vk;
@@ -591,7 +591,7 @@ void Access::keyDown(App& app, Form& form, int vk) {
     }
   }
   // Backspace, Enter and Escape also arrive as characters.
-  if ((vk == 8 || vk == 13 || vk == 27) && form.visible()) typeChar(app, form, static_cast<char>(vk));
+  if ((vk == keys::kBackspace || vk == keys::kEnter || vk == keys::kEscape) && form.visible()) typeChar(app, form, static_cast<char>(vk));
 }
 
 void Access::keyUp(App& app, Form& form, int vk) {

@@ -137,14 +137,14 @@ void CheckBox::paint(Canvas& canvas) const {
 
 bool Edit::keyDown(int vk) {
   // Moving the caret ends the whole-text selection; the caret itself stays at the end.
-  if (vk >= 35 && vk <= 40) allSelected = false;
+  if (vk >= keys::kEnd && vk <= keys::kDown) allSelected = false;
   return false;
 }
 
 bool Edit::keyPress(char ch) {
   if (onKeyPress) onKeyPress(ch);
   if (ch == 0) return true;
-  if (ch == 8) {
+  if (ch == keys::kBackspace) {
     if (allSelected) text.clear();
     else if (!text.empty()) text.pop_back();
     allSelected = false;

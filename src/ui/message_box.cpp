@@ -96,7 +96,7 @@ MessageBoxWindow::MessageBoxWindow(App& app, const std::string& text, Kind k)
 
   // Enter answers the one button; Escape dismisses the box, which means the same here.
   onKeyPress = [this](char& ch) {
-    if (ch == 13 || ch == 27) hide();
+    if (ch == keys::kEnter || ch == keys::kEscape) hide();
   };
   // The window is moved by its title strip or body, as the game's dialogs are.
   for (Control* c : std::initializer_list<Control*>{&body, &titleStrip, &title, &message})

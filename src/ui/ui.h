@@ -537,8 +537,11 @@ int virtualKeyFromSdl(int sdlKeycode, int sdlScancode, bool numLock);
 
 // The virtual-key codes the programs test for by name.
 namespace keys {
+inline constexpr int kBackspace = 8;
 inline constexpr int kEnter = 13;
 inline constexpr int kEscape = 27;
+inline constexpr int kEnd = 35;  // End, Home and the arrows run from here to kDown
+inline constexpr int kDown = 40;
 inline constexpr int kKeypadPlus = 107;
 inline constexpr int kKeypadMinus = 109;
 inline constexpr int kF4 = 115;

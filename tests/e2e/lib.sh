@@ -20,11 +20,4 @@ e2e_start() {
 }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-waitfor() {  # waitfor <window name>: prints the window id
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "${BASH_SOURCE[0]}")/windows.sh"

@@ -11,6 +11,7 @@
 
 #include "game/game.h"
 #include "game/main_window.h"
+#include "../support/test_files.h"
 #include "headless_game.h"
 #include "ui/ui.h"
 
@@ -21,8 +22,8 @@ namespace fs = std::filesystem;
 // Writes bank files whose every question reads "L<level>Q<index>" (padded to the length the
 // checks need) with the correct answer (index % 3) + 1 and answers "L<level>Q<index>A<n>".
 void writeBank(const fs::path& gameDir, int level, int lines);
-void writeFile(const fs::path& p, const std::string& content);
-std::string readFile(const fs::path& p);
+using testfiles::readFile;
+using testfiles::writeFile;
 
 struct FolderOptions {
   int bankLines = 12;

@@ -305,7 +305,22 @@ TEST_F(GameTest, MenuGlowRunsTenStepsThenHolds) {
   app->advance(20);
   EXPECT_FALSE(f().controls().glowTimer.running());
   app->mouseMove(f().controls().helpLabel);
-  EXPECT_EQ(f().controls().optionsLabel.font.colour, ui::rgb(145, 148, 167));
+  EXPECT_EQ(f().controls().optionsLabel.font.colour, game::kBaseTextColour);
+}
+
+// Leaving a menu item for the window's own labels ends its glow, whichever label the mouse lands on.
+TEST_F(GameTest, MenuGlowEndsOnTheChromeLabels) {
+  makeFolder({});
+  ASSERT_TRUE(startGame());
+  auto& c = f().controls();
+  for (ui::Label* chrome : {&c.closeLabel, &c.madeByLabel, &c.mailLabel, &c.siteLabel, &c.internetResultsLabel}) {
+    app->mouseMove(c.aboutLabel);
+    for (int i = 0; i < 3; ++i) app->advance(20);
+    ASSERT_NE(c.aboutLabel.font.colour, game::kBaseTextColour);
+    app->mouseMove(*chrome);
+    EXPECT_EQ(c.aboutLabel.font.colour, game::kBaseTextColour) << chrome->caption;
+    EXPECT_FALSE(c.glowTimer.running()) << chrome->caption;
+  }
 }
 
 TEST_F(GameTest, NotInTableAsksForInternetFrom1321) {

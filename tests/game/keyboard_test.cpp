@@ -142,8 +142,8 @@ TEST_F(GameTest, AnAnswerPickedByKeyGlowsWhileTheConfirmPanelAsks) {
   EXPECT_EQ(st().ChosenAnswer, 2);
   app->advance(500);
   EXPECT_EQ(f().controls().answerLabel2.font.colour, ui::rgb(255, 208, 87));
-  EXPECT_EQ(f().controls().answerLabel1.font.colour, ui::rgb(145, 148, 167));
-  EXPECT_EQ(f().controls().answerLabel3.font.colour, ui::rgb(145, 148, 167));
+  EXPECT_EQ(f().controls().answerLabel1.font.colour, game::kBaseTextColour);
+  EXPECT_EQ(f().controls().answerLabel3.font.colour, game::kBaseTextColour);
 }
 
 // Escape or a close request leaves the yes/no question as "Ne" does, whatever an earlier

@@ -14,24 +14,15 @@
 #include <sstream>
 
 #include "../robustness/scoped_mount.h"
+#include "../support/test_files.h"
 #include "launcher/player_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& p, const std::string& content) {
-  fs::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary);
-  out << content;
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 std::set<std::string> namesIn(const fs::path& dir) {
   std::set<std::string> names;

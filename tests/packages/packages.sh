@@ -83,14 +83,7 @@ as() {
   env -i HOME="/home/$u" DISPLAY="$DISPLAY" PATH=/usr/games:/usr/bin:/bin \
     setpriv --reuid="$u" --regid="$u" --init-groups "$@" &
 }
-waitfor() {  # waitfor <window name>: prints the window id
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/../e2e/windows.sh"
 waitsize() {  # waitsize <width>x<height>: the id of a visible game window of that size
   for _ in $(seq 1 200); do
     for id in $(xdotool search --onlyvisible --name '^ProtoVartija' 2>/dev/null || true); do

@@ -14,6 +14,7 @@
 #include <pqxx/pqxx>
 #include <sstream>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "server_fixture.h"
@@ -268,27 +269,39 @@ std::vector<pid_t> clusterProcesses() {
   return pids;
 }
 
+// Holds the cluster's processes stopped until resume() or the end of the scope, so a failed
+// check never leaves the database frozen for the tests after it.
+class StoppedCluster {
+ public:
+  explicit StoppedCluster(std::vector<pid_t> pids) : pids_(std::move(pids)) {
+    for (pid_t p : pids_) ::kill(p, SIGSTOP);
+  }
+  ~StoppedCluster() { resume(); }
+  StoppedCluster(const StoppedCluster&) = delete;
+  StoppedCluster& operator=(const StoppedCluster&) = delete;
+  void resume() {
+    for (pid_t p : pids_) ::kill(p, SIGCONT);
+    pids_.clear();
+  }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
 TEST_F(FaultTest, AStoppedPostgresCostsA503AtTheDeadline) {
   if (!UsingPostgres()) GTEST_SKIP() << "PostgreSQL";
   startWithDeadline();
   ASSERT_EQ(get(StoreTarget("0144Ona")).status, 200);
   const auto pids = clusterProcesses();
   ASSERT_FALSE(pids.empty()) << "PV_TEST_PG_PID names the cluster's postmaster";
-  for (pid_t p : pids) ::kill(p, SIGSTOP);
-  struct Resume {
-    std::vector<pid_t> pids;
-    ~Resume() {
-      for (pid_t p : pids) ::kill(p, SIGCONT);
-    }
-  } resume{pids};
+  StoppedCluster stopped(pids);
   for (const std::string& target : std::vector<std::string>{"/top.php", StoreTarget("0155Jonas"), "/health", "/top.php?p=1"}) {
     const auto [a, took] = timed(target);
     EXPECT_EQ(a.status, 503) << target;
     EXPECT_LT(took, kGenerous * kDeadline) << target;
   }
   EXPECT_EQ(get("/fixed").status, 200);
-  for (pid_t p : pids) ::kill(p, SIGCONT);
-  resume.pids.clear();
+  stopped.resume();
   int health = 0;
   for (int i = 0; i < 200 && health != 200; ++i) {
     health = get("/health").status;
@@ -305,13 +318,7 @@ TEST_F(FaultTest, AServerStopsWhileItsPostgresIsStopped) {
   ASSERT_EQ(get(StoreTarget("0144Ona")).status, 200);
   const auto pids = clusterProcesses();
   ASSERT_FALSE(pids.empty()) << "PV_TEST_PG_PID names the cluster's postmaster";
-  for (pid_t p : pids) ::kill(p, SIGSTOP);
-  struct Resume {
-    std::vector<pid_t> pids;
-    ~Resume() {
-      for (pid_t p : pids) ::kill(p, SIGCONT);
-    }
-  } resume{pids};
+  StoppedCluster stopped(pids);
   std::vector<std::thread> waiting;
   std::atomic<int> unavailable{0};
   for (int i = 0; i < 24; ++i)  // more than there are workers, each one held by the database
@@ -327,11 +334,10 @@ TEST_F(FaultTest, AServerStopsWhileItsPostgresIsStopped) {
     srv.reset();
   });
   // Not a measure of speed: before, this waited for as long as the database was stopped.
-  const bool stopped = stopping.wait_for(30s) == std::future_status::ready;
-  for (pid_t p : pids) ::kill(p, SIGCONT);
-  resume.pids.clear();
+  const bool serverStopped = stopping.wait_for(30s) == std::future_status::ready;
+  stopped.resume();
   stopping.wait();
-  EXPECT_TRUE(stopped) << "the server waited for the stopped database";
+  EXPECT_TRUE(serverStopped) << "the server waited for the stopped database";
 }
 
 TEST_F(FaultTest, AColdPoolServesItsFirstBurstWithoutSettingUpTheSchemaAgain) {
