@@ -234,7 +234,8 @@ void MainWindow::wireHandlers() {
 
   for (ui::Control* c : std::initializer_list<ui::Control*>{
            &bannerPicture, &Logo, &questionPicture, &questionLabel, &ladderPicture, &helpsPicture, &panelText,
-           &backgroundShape, &panel, &madeByLabel, &mailLabel, &siteLabel, &internetResultsLabel, &closeLabel})
+           &backgroundShape, &panel, &madeByLabel, &mailLabel, &siteLabel, &internetResultsLabel, &closeLabel,
+           &minimiseLabel})
     c->onMouseMove = [this](int, int) { ResetHover(); };
   for (int k = 1; k <= 7; ++k) ladderLabels[k]->onMouseMove = [this](int, int) { ResetHover(); };
 

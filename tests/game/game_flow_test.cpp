@@ -313,7 +313,8 @@ TEST_F(GameTest, MenuGlowEndsOnTheChromeLabels) {
   makeFolder({});
   ASSERT_TRUE(startGame());
   auto& c = f().controls();
-  for (ui::Label* chrome : {&c.closeLabel, &c.madeByLabel, &c.mailLabel, &c.siteLabel, &c.internetResultsLabel}) {
+  for (ui::Label* chrome : {&c.closeLabel, &c.minimiseLabel, &c.madeByLabel, &c.mailLabel, &c.siteLabel,
+                            &c.internetResultsLabel}) {
     app->mouseMove(c.aboutLabel);
     for (int i = 0; i < 3; ++i) app->advance(20);
     ASSERT_NE(c.aboutLabel.font.colour, game::kBaseTextColour);
